@@ -1,0 +1,9 @@
+#pragma once
+
+#include "clipboard.h"
+
+// The desktop clipboard.
+class QtClipboard : public Clipboard {
+public:
+    void setText(const QString &text) override;
+};
