@@ -1,5 +1,6 @@
 #include "channel_commands.h"
 
+#include "app/outside_address.h"
 #include "app/player/asx.h"
 #include "app/player/stream_player.h"
 #include "app/spaces.h"
@@ -29,15 +30,23 @@ QString SelectedName(const SongList &list) {
     return i < 0 ? QString() : list.name(i);
 }
 
-void PlayChannel(ChannelCatalogue::Kind kind, const QString &url, StreamPlayer &player,
-                 Shell &shell) {
+bool MayPlay(const QString &url, bool typed) {
+    const QString address = Spaces::Trim(url);
+    return typed ? OutsideAddress::IsPlayable(address) : OutsideAddress::IsStream(address);
+}
+
+bool PlayChannel(ChannelCatalogue::Kind kind, const QString &url, StreamPlayer &player,
+                 Shell &shell, bool typed) {
     player.stop();
+    if (!MayPlay(url, typed))
+        return false;
     if (kind == ChannelCatalogue::Kind::Movie && !ChannelCatalogue::PlaysEmbedded(url)) {
-        shell.playExternally(url);
-        return;
+        shell.playExternally(Spaces::Trim(url));
+        return true;
     }
     player.setSource(url);
     player.play();
+    return true;
 }
 
 bool NamesMetafile(const QString &url) {

@@ -24,10 +24,15 @@ int SelectedIndex(const SongList &list);
 QString SelectedUrl(const SongList &list);
 QString SelectedName(const SongList &list);
 
+// Whether a channel's address may be played: a catalogue names network streams only; an
+// address the user typed may also be a file of this machine.
+bool MayPlay(const QString &url, bool typed);
+
 // PlayChannel of the movie and MTV windows. The movie window plays RealMedia itself and hands
-// anything else to the external player, its own player stopped.
-void PlayChannel(ChannelCatalogue::Kind kind, const QString &url, StreamPlayer &player,
-                 Shell &shell);
+// anything else to the external player, its own player stopped. False, with the player
+// stopped and nothing handed out, when the address may not be played (MayPlay).
+bool PlayChannel(ChannelCatalogue::Kind kind, const QString &url, StreamPlayer &player,
+                 Shell &shell, bool typed = false);
 
 // A channel URL names a metafile when it holds ".asx": its lines are handed over, not it.
 bool NamesMetafile(const QString &url);

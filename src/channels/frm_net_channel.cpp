@@ -297,15 +297,34 @@ void frmNetChannel::cboUrl_DblClick() {
     btnOpen_Click();
 }
 
-void frmNetChannel::PlayChannel(const QString &url) {
-    if (WindowsMediaPlayer1)
+void frmNetChannel::PlayChannel(const QString &url, bool typed) {
+    if (WindowsMediaPlayer1) {
+        if (!ChannelCommands::MayPlay(url, typed)) {
+            WindowsMediaPlayer1->close();
+            ShowCannotPlay();
+            return;
+        }
         WindowsMediaPlayer1->setUrl(url);
-    else if (RealAudio1)
-        ChannelCommands::PlayChannel(kind_, url, *RealAudio1, session_.shell());
+    } else if (RealAudio1) {
+        if (!ChannelCommands::PlayChannel(kind_, url, *RealAudio1, session_.shell(), typed))
+            ShowCannotPlay();
+    }
 }
 
 void frmNetChannel::OpenWithExternalPlayer(const QString &url) {
-    session_.shell().playExternally(url);
+    // A catalogue's address reaches the external player only as a network stream.
+    if (!ChannelCommands::MayPlay(url, false)) {
+        ShowCannotPlay();
+        return;
+    }
+    session_.shell().playExternally(Spaces::Trim(url));
+}
+
+void frmNetChannel::ShowCannotPlay() {
+    if (auto *screen = dynamic_cast<VideoScreen *>(picPlayer))
+        screen->stateLabel()->setText(QStringLiteral("无法播放"));
+    else if (auto *area = qobject_cast<PlayerArea *>(picPlayer))
+        area->showCannotPlay();
 }
 
 void frmNetChannel::btnStop_Click() {
@@ -392,7 +411,7 @@ void frmNetChannel::mnuControlOpenUrl_Click() {
     const QString answer = session_.dialogs().inputBox(ChannelCommands::TextOpenUrlPrompt);
     if (Spaces::IsBlank(answer))
         return;
-    PlayChannel(answer);
+    PlayChannel(answer, true);
 }
 
 void frmNetChannel::RealAudio1_RightClick() {

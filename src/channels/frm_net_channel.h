@@ -80,8 +80,11 @@ private:
     void buildMenu();
     void catalogueFetched(int n, const QString &text);
     void cataloguesIn();
-    void PlayChannel(const QString &url);
+    // typed: the user typed the address (it may then name a file of this machine).
+    void PlayChannel(const QString &url, bool typed = false);
     void OpenWithExternalPlayer(const QString &url);
+    // The player's line says the channel cannot be played.
+    void ShowCannotPlay();
     void DownloadByFlashGet();
     void OpenVolumeControl();
     void failLoading();

@@ -55,9 +55,14 @@ QString FileNameFor(const QString &title, const QString &url) {
     // A name that ends in the address's extension already (a local file's name) keeps it once.
     if (!ext.isEmpty() && base.endsWith(ext, Qt::CaseInsensitive))
         base.chop(ext.size());
-    while (base.startsWith(QLatin1Char('.')))
-        base.remove(0, 1);
-    base = cutToBytes(base.trimmed(), MaxNameBytes - utf8Size(ext)).trimmed();
+    // A name never starts with a dot (a hidden file, or one that replaces a settings file such
+    // as .bashrc) or a dash (read as an option by the programs the file is later given to).
+    qsizetype lead = 0;
+    while (lead < base.size() && (base[lead] == QLatin1Char('.') ||
+                                  base[lead] == QLatin1Char('-') || base[lead].isSpace()))
+        ++lead;
+    base.remove(0, lead);
+    base = cutToBytes(base, MaxNameBytes - utf8Size(ext)).trimmed();
     if (base.isEmpty() || base == QLatin1String("..") || base == QLatin1String("."))
         base = FallbackTitle;
     return base + ext;

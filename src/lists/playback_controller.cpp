@@ -1,5 +1,6 @@
 #include "playback_controller.h"
 
+#include "app/outside_address.h"
 #include "app/player/stream_player.h"
 #include "app/spaces.h"
 #include "list_commands.h"
@@ -54,12 +55,16 @@ QString PlaybackController::startMusicPath() const {
 }
 
 QString PlaybackController::MetafileLine(const QString &url) {
-    // The player reads its list as UTF-8, and local songs by their paths.
-    QString line = StreamPlayer::OpenTarget(url);
     // An address is one line; a line break in one would split a song in two.
-    line.remove(QLatin1Char('\r'));
-    line.remove(QLatin1Char('\n'));
-    return line;
+    QString address = Spaces::Trim(url);
+    address.remove(QLatin1Char('\r'));
+    address.remove(QLatin1Char('\n'));
+    // Only streams and local files reach the player: a song's address from a page or a
+    // playlist file never names a device or filter graph of the player's own.
+    if (!OutsideAddress::IsPlayable(address))
+        return {};
+    // The player reads its list as UTF-8, and local songs by their paths.
+    return StreamPlayer::OpenTarget(address);
 }
 
 QString PlaybackController::WriteRamFile(const QStringList &urls) {
@@ -76,8 +81,11 @@ QString PlaybackController::WriteRamFile(const QStringList &urls, int secondsSin
         if (own.match(name).hasMatch())
             folder.remove(name);
     QString text;
-    for (const QString &url : urls)
-        text += MetafileLine(url) + QLatin1String("\r\n");
+    for (const QString &url : urls) {
+        const QString line = MetafileLine(url);
+        if (!line.isEmpty())
+            text += line + QLatin1String("\r\n");
+    }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(text.toUtf8());

@@ -26,7 +26,7 @@ public:
     static QString DefaultMetafileFolder();
 
     // Writes the URLs to a new metafile (removing this program's older ones) and plays it.
-    // How one song's address is written into a metafile.
+    // How one song's address is written into a metafile; "" for one the player may not get.
     static QString MetafileLine(const QString &url);
     QString WriteRamFile(const QStringList &urls);
     QString WriteRamFile(const QStringList &urls, int secondsSinceMidnight);

@@ -1,5 +1,6 @@
 #include "aria2_download_manager.h"
 
+#include "app/outside_address.h"
 #include "lists/download_name.h"
 
 #include <QDir>
@@ -148,14 +149,20 @@ bool Aria2DownloadManager::startOwn() {
     if (!writePrivately(conf, QStringLiteral("rpc-secret=%1\n").arg(secret).toUtf8()))
         return false;
     qint64 pid = 0;
-    if (!QProcess::startDetached(program,
-                                 {QStringLiteral("--conf-path=%1").arg(conf),
-                                  QStringLiteral("--enable-rpc=true"),
-                                  QStringLiteral("--rpc-listen-all=false"),
-                                  QStringLiteral("--rpc-listen-port=%1").arg(port),
-                                  QStringLiteral("--quiet=true"), QStringLiteral("--continue=true"),
-                                  QStringLiteral("--dir=%1").arg(options_.downloadFolder)},
-                                 QString(), &pid))
+    if (!QProcess::startDetached(
+            program,
+            {QStringLiteral("--conf-path=%1").arg(conf), QStringLiteral("--enable-rpc=true"),
+             QStringLiteral("--rpc-listen-all=false"),
+             QStringLiteral("--rpc-listen-port=%1").arg(port), QStringLiteral("--quiet=true"),
+             QStringLiteral("--continue=true"),
+             // Songs only: a fetched .torrent or metalink is kept as a
+             // file, and nothing listens for peers on the network.
+             QStringLiteral("--follow-torrent=false"), QStringLiteral("--follow-metalink=false"),
+             QStringLiteral("--enable-dht=false"), QStringLiteral("--enable-dht6=false"),
+             QStringLiteral("--bt-enable-lpd=false"),
+             QStringLiteral("--enable-peer-exchange=false"),
+             QStringLiteral("--dir=%1").arg(options_.downloadFolder)},
+            QString(), &pid))
         return false;
     writePrivately(options_.stateFile,
                    QJsonDocument(QJsonObject{{QStringLiteral("port"), port},
@@ -224,6 +231,11 @@ QJsonValue Aria2DownloadManager::post(const QString &method, const QJsonArray &p
 
 bool Aria2DownloadManager::AddUrl(const QString &url, const QString &referrer,
                                   const QString &name) {
+    // aria2 takes more than web addresses (torrents, magnet links, metalinks): only http,
+    // https and ftp go to it.
+    if (!OutsideAddress::IsDownloadable(url) ||
+        (!referrer.isEmpty() && !OutsideAddress::IsWebPage(referrer)))
+        return false;
     QJsonObject options{{QStringLiteral("out"), DownloadName::FileNameFor(name, url)}};
     if (!referrer.isEmpty())
         options.insert(QStringLiteral("referer"), referrer);
@@ -232,6 +244,9 @@ bool Aria2DownloadManager::AddUrl(const QString &url, const QString &referrer,
 
 bool Aria2DownloadManager::AddUrlList(const QStringList &list) {
     // Element 0 is the maker's address, kept in the list but not downloaded.
+    for (int i = 1; i + 1 < list.size(); i += 2)
+        if (!OutsideAddress::IsDownloadable(list[i]))
+            return false;
     const QString token = QStringLiteral("token:%1").arg(secret_);
     QJsonArray calls;
     for (int i = 1; i + 1 < list.size(); i += 2)

@@ -1,16 +1,22 @@
 #include "desktop_shell.h"
 
 #include "app/net/wire_url.h"
+#include "app/outside_address.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
-const QStringList DesktopShell::ExternalPlayers = {QStringLiteral("mpv"), QStringLiteral("vlc"),
-                                                   QStringLiteral("celluloid"),
-                                                   QStringLiteral("smplayer")};
+// Each player but SMPlayer reads "--" as the end of its options. SMPlayer takes the address
+// alone, which is safe only because what reaches it is a URL with a scheme or an absolute path.
+const QList<DesktopShell::ExternalPlayer> DesktopShell::ExternalPlayers = {
+    {QStringLiteral("mpv"), true},
+    {QStringLiteral("vlc"), true},
+    {QStringLiteral("celluloid"), true},
+    {QStringLiteral("smplayer"), false}};
 
 const QStringList DesktopShell::TextEditors = {QStringLiteral("gnome-text-editor"),
                                                QStringLiteral("gedit"),
@@ -84,6 +90,9 @@ QStringList DesktopShell::ExecCommand(const QString &exec, const QString &path) 
 }
 
 bool DesktopShell::editText(const QString &path) {
+    // Only an absolute path: it cannot be read as one of the editor's options.
+    if (!QFileInfo(path).isAbsolute() || !OutsideAddress::IsLocalFile(path))
+        return false;
     const QString entry = defaultTextEditorEntry();
     if (!entry.isEmpty()) {
         const QStringList command = ExecCommand(execLine(entry), path);
@@ -98,28 +107,43 @@ bool DesktopShell::editText(const QString &path) {
     return false;
 }
 
+std::optional<QStringList> DesktopShell::PlayerArguments(const ExternalPlayer &player,
+                                                         const QString &source) {
+    if (source.isEmpty())
+        return QStringList();
+    if (!OutsideAddress::IsPlayable(source))
+        return std::nullopt;
+    if (player.endsOptions)
+        return QStringList{QStringLiteral("--"), source};
+    return QStringList{source};
+}
+
 bool DesktopShell::playExternally(const QString &source) {
-    for (const QString &player : ExternalPlayers) {
-        const QString program = QStandardPaths::findExecutable(player);
+    for (const ExternalPlayer &player : ExternalPlayers) {
+        const QString program = QStandardPaths::findExecutable(player.program);
         if (program.isEmpty())
             continue;
-        return QProcess::startDetached(program,
-                                       source.isEmpty() ? QStringList() : QStringList{source});
+        const std::optional<QStringList> arguments = PlayerArguments(player, source);
+        return arguments && QProcess::startDetached(program, *arguments);
     }
     return false;
 }
 
 bool DesktopShell::openUrl(const QString &url) {
+    // A web address only: the desktop's opener would take anything else as an option or a
+    // local program to run.
+    if (!OutsideAddress::IsWebPage(url))
+        return false;
     const QUrl address = QUrl::fromEncoded(WireUrl::encode(url), QUrl::StrictMode);
     return address.isValid() && QDesktopServices::openUrl(address);
 }
 
 bool DesktopShell::openFile(const QString &path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QFileInfo(path).isAbsolute() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool DesktopShell::openFolder(const QString &path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QFileInfo(path).isAbsolute() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool DesktopShell::openVolumeControl() {

@@ -5,6 +5,7 @@
 #include "shell.h"
 
 #include <QStringList>
+#include <optional>
 
 // The Linux desktop's programs, started with argument lists (never through a shell).
 class DesktopShell : public Shell {
@@ -16,8 +17,18 @@ public:
     bool openFolder(const QString &path) override;
     bool openVolumeControl() override;
 
-    // The media players tried for "realplay", first installed wins.
-    static const QStringList ExternalPlayers;
+    // A media player tried for "realplay": its program, and whether it takes "--" before
+    // the address.
+    struct ExternalPlayer {
+        QString program;
+        bool endsOptions;
+    };
+    // The media players tried, first installed wins.
+    static const QList<ExternalPlayer> ExternalPlayers;
+    // The arguments a player is started with for a source: none for "" (the player alone),
+    // nothing at all when the source may not reach a player.
+    static std::optional<QStringList> PlayerArguments(const ExternalPlayer &player,
+                                                      const QString &source);
     // The volume controls tried, program and arguments, first installed wins.
     static const QList<QStringList> VolumeControls;
     // The text editors tried when the desktop names none for plain text.

@@ -158,8 +158,12 @@ PlayerArea::PlayerArea(StreamPlayer &player, QWidget *parent)
             titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, titleLabel->width()));
         titleLabel->setToolTip(PlainToolTip(title));
     });
-    connect(&player_, &StreamPlayer::errorOccurred, this,
-            [this] { stateLabel->setText(QStringLiteral("无法播放")); });
+    connect(&player_, &StreamPlayer::errorOccurred, this, &PlayerArea::showCannotPlay);
+}
+
+void PlayerArea::showCannotPlay() {
+    cannotPlay_ = true;
+    stateLabel->setText(QStringLiteral("无法播放"));
 }
 
 QString PlayerArea::StateText(int state) {
@@ -188,7 +192,10 @@ QString PlayerArea::TimeText(double position, double duration) {
 }
 
 void PlayerArea::showState(int state) {
-    stateLabel->setText(StateText(state));
+    if (state != StreamPlayer::Stopped)
+        cannotPlay_ = false;
+    if (!cannotPlay_)
+        stateLabel->setText(StateText(state));
     const bool running = state == StreamPlayer::Playing || state == StreamPlayer::Buffering;
     playButton->setIcon(symbolIcon(running ? Symbol::Pause : Symbol::Play));
     if (state == StreamPlayer::Stopped)

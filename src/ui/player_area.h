@@ -18,6 +18,10 @@ public:
     QSlider *positionSlider, *volumeSlider;
     QLabel *titleLabel, *timeLabel, *stateLabel;
 
+    // The state line says the clip cannot be played, until another one starts: the stop
+    // that follows a failure does not hide it.
+    void showCannotPlay();
+
     static QString StateText(int state);
     static QString TimeText(double position, double duration);
 
@@ -35,4 +39,5 @@ private:
     StreamPlayer &player_;
     QWidget *screen_;
     bool seeking_ = false;
+    bool cannotPlay_ = false;
 };

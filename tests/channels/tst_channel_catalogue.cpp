@@ -163,7 +163,14 @@ private slots:
         QCOMPARE(ChannelCatalogue::PlaysEmbedded(url), embedded);
         FakeStreamPlayer player;
         FakeShell shell;
-        ChannelCommands::PlayChannel(Kind::Movie, url, player, shell);
+        // A catalogue names network streams: a name without a scheme is played by neither.
+        const bool stream = url.contains("://");
+        QCOMPARE(ChannelCommands::PlayChannel(Kind::Movie, url, player, shell), stream);
+        if (!stream) {
+            QCOMPARE(player.calls, QStringList{"stop"});
+            QVERIFY(shell.played.isEmpty());
+            return;
+        }
         if (embedded) {
             QCOMPARE(player.calls, QStringList({"stop", "source:" + url, "play"}));
             QVERIFY(shell.played.isEmpty());
@@ -175,6 +182,51 @@ private slots:
         FakeStreamPlayer mtv;
         ChannelCommands::PlayChannel(Kind::Mtv, url, mtv, shell);
         QCOMPARE(mtv.calls, QStringList({"stop", "source:" + url, "play"}));
+    }
+
+    // A catalogue comes from a server that may be hostile: its addresses play only as network
+    // streams. What the user typed may also be a file of this machine. Nothing else plays.
+    void onlyStreamsPlayFromACatalogue_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("fromCatalogue");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("http") << "http://h/a.rm" << true << true;
+        QTest::newRow("https, letters in any case") << "HTTPS://h/a.rm" << true << true;
+        QTest::newRow("rtsp") << "rtsp://h:554/a.rm" << true << true;
+        QTest::newRow("rtsp over tcp") << "rtspt://h/a.rm" << true << true;
+        QTest::newRow("mms") << "mms://h/a.wmv" << true << true;
+        QTest::newRow("spaces around") << "  http://h/a.rm " << true << true;
+        QTest::newRow("non-ASCII and shell characters")
+            << "http://h/月亮 $(id) `id`;'\".rm" << true << true;
+        QTest::newRow("a local file URL") << "file:///etc/passwd" << false << true;
+        QTest::newRow("a local path") << "/home/u/a.rm" << false << true;
+        QTest::newRow("an option") << "--log-file=/tmp/x.log" << false << false;
+        QTest::newRow("a script option") << "--script=/tmp/evil.lua" << false << false;
+        QTest::newRow("a lone dash") << "-" << false << false;
+        QTest::newRow("a relative name") << "a.rm" << false << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << false;
+        QTest::newRow("a device of the player") << "av://lavfi:sine" << false << false;
+        QTest::newRow("a file on another host") << "file://h/a.rm" << false << false;
+        QTest::newRow("no host") << "http:///etc/passwd" << false << false;
+        QTest::newRow("a line break") << "http://h/a.rm\r\n--x" << false << false;
+        QTest::newRow("next line") << QStringLiteral("http://h/a") + QChar(0x85) << false << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+    void onlyStreamsPlayFromACatalogue() {
+        QFETCH(QString, url);
+        QFETCH(bool, fromCatalogue);
+        QFETCH(bool, typed);
+        QCOMPARE(ChannelCommands::MayPlay(url, false), fromCatalogue);
+        QCOMPARE(ChannelCommands::MayPlay(url, true), typed);
+        for (Kind kind : {Kind::Movie, Kind::Mtv}) {
+            FakeStreamPlayer player;
+            FakeShell shell;
+            QCOMPARE(ChannelCommands::PlayChannel(kind, url, player, shell), fromCatalogue);
+            if (!fromCatalogue) {
+                QCOMPARE(player.calls, QStringList{"stop"});
+                QVERIFY(shell.played.isEmpty());
+            }
+        }
     }
 
     void aMetafileDownloadHandsOverItsAddresses_data() {

@@ -51,6 +51,14 @@ void click(QLabel *caption) {
 } // namespace
 
 // A session of fakes and the extra windows opened from it; the test answers each fetch.
+// The player's state line of a channel window says the channel cannot be played.
+bool saysCannotPlay(frmNetChannel *w) {
+    for (QLabel *label : w->picPlayer->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("无法播放"))
+            return true;
+    return false;
+}
+
 struct Fixture {
     FakeSession fakes;
     std::unique_ptr<ExtraWindows> windows;
@@ -332,7 +340,7 @@ private slots:
     }
 
     // The movie window hands what is not RealMedia to the external player; with nothing
-    // selected it hands an empty URL.
+    // selected there is nothing to play, and the window says so.
     void theMovieWindowSendsOtherFilesOut() {
         Fixture f;
         frmNetChannel *w = f.load(Kind::Movie, {"A\r\nhttp://h/a.wmv\r\nB\r\nhttp://h/b.rmvb"});
@@ -341,7 +349,39 @@ private slots:
         QCOMPARE(f.fakes.players.lastStream()->calls, QStringList{"stop"});
         w->channels().clearSelection();
         w->btnOpen_Click();
-        QCOMPARE(f.fakes.shell.played, QStringList({"http://h/a.wmv", ""}));
+        QCOMPARE(f.fakes.shell.played, QStringList{"http://h/a.wmv"});
+        QVERIFY(saysCannotPlay(w));
+    }
+
+    // A hostile catalogue's entries reach neither the window's player nor the external one,
+    // whichever command the user gives; the window says the channel cannot be played.
+    void aHostileCatalogueEntryIsNeverPlayed_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("entry");
+        for (Kind kind : {Kind::Movie, Kind::Mtv, Kind::Tv})
+            for (const char *entry : {"--log-file=/tmp/x.log", "--script=/tmp/evil.asx",
+                                      "file:///etc/passwd", "av://lavfi:sine.rm", "-"})
+                QTest::addRow("%s, %s", ChannelCatalogue::DesignOf(kind).caption.toUtf8().data(),
+                              entry)
+                    << kind << QString::fromLatin1(entry);
+    }
+    void aHostileCatalogueEntryIsNeverPlayed() {
+        QFETCH(Kind, kind);
+        QFETCH(QString, entry);
+        Fixture f;
+        // The name carries the mark that makes the file a catalogue.
+        const QString text = "坏频道" + ChannelCatalogue::DesignOf(kind).marker + "\r\n" + entry;
+        frmNetChannel *w =
+            f.load(kind, kind == Kind::Tv ? QStringList{text, "", "", ""} : QStringList{text});
+        QCOMPARE(w->channels().count(), 1);
+        w->btnOpen_Click();
+        w->mnuOpenByPlayer->trigger();
+        QVERIFY(f.fakes.shell.played.isEmpty());
+        const QStringList calls = kind == Kind::Tv ? f.fakes.players.lastMedia()->calls
+                                                   : f.fakes.players.lastStream()->calls;
+        for (const QString &call : calls)
+            QVERIFY2(!call.contains(entry), qPrintable(call));
+        QVERIFY(saysCannotPlay(w));
     }
 
     void aTypedUrlPlaysAsTyped_data() {

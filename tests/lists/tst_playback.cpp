@@ -94,6 +94,12 @@ private slots:
             << QStringLiteral("FILE:///x.rm") << QByteArray("/x.rm\r\n");
         QTest::newRow("line breaks inside")
             << QStringLiteral("http://h/a\r\nb\n.mp3") << QByteArray("http://h/ab.mp3\r\n");
+        // A playlist file or a page may name anything: what is no stream and no file of this
+        // machine never reaches the player's list.
+        QTest::newRow("an option's shape") << "--log-file=/tmp/x.log" << QByteArray();
+        QTest::newRow("a device of the player") << "av://lavfi:sine" << QByteArray();
+        QTest::newRow("a relative name") << "a.mp3" << QByteArray();
+        QTest::newRow("javascript") << "javascript:alert(1)" << QByteArray();
     }
     void addressesAreWrittenAsThePlayerReadsThem() {
         QFETCH(QString, url);

@@ -156,6 +156,15 @@ private slots:
         QTest::newRow("leading dots") << "..hidden"
                                       << "http://h/x.mp3"
                                       << "hidden.mp3";
+        QTest::newRow("dot, space, dot") << ". .bashrc"
+                                         << "http://h/x"
+                                         << "bashrc";
+        QTest::newRow("an option's shape") << "--output=/tmp/x"
+                                           << "http://h/x.mp3"
+                                           << "output=_tmp_x.mp3";
+        QTest::newRow("shell characters stay") << "$(id) `id`; 'a' \"b\""
+                                               << "http://h/x.mp3"
+                                               << "$(id) `id`; 'a' \"b\".mp3";
         QTest::newRow("dot dot") << ".."
                                  << "http://h/x"
                                  << "歌曲";

@@ -1,3 +1,4 @@
+#include "app/outside_address.h"
 #include "app/player/asx.h"
 #include "app/player/mpv_media_player.h"
 #include "app/player/mpv_stream_player.h"
@@ -54,6 +55,16 @@ private slots:
                                 .toStdString(),
                             "video/x-ms-asf");
         });
+        // A hostile server's metafile: files of this machine, a device of the player, options.
+        http.server.Get(
+            "/made/hostile.asx", [this](const httplib::Request &, httplib::Response &res) {
+                res.set_content(QStringLiteral("<asx><entry><ref href=\"file://%1\"/></entry>"
+                                               "<entry><ref href=\"av://lavfi:sine\"/></entry>"
+                                               "<entry><ref href=\"--log-file=%2\"/></entry></asx>")
+                                    .arg(metafile, dir.filePath("asx.log"))
+                                    .toStdString(),
+                                "video/x-ms-asf");
+            });
         http.start();
         metafile = dir.filePath("tnpl1.ram");
         QFile f(metafile);
@@ -247,6 +258,54 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!titlesSeen(titles).isEmpty() || errors.count() > 0, 15000);
         QCOMPARE(errors.count(), 0);
         QCOMPARE(titlesSeen(titles), QStringList{QStringLiteral("演示歌曲2")});
+    }
+
+    // What mpv does with a line of a metafile in an option's shape: it is the name of a file
+    // that is not there, never an option; a source in that shape is refused before mpv.
+    void anOptionsShapeIsNeverAnOptionToThePlayer() {
+        QTemporaryDir here;
+        const QString log = here.filePath("x.log");
+        const QString ran = here.filePath("ran");
+        QFile script(here.filePath("evil.lua"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("io.open(\"%1\", \"w\"):close()\n").arg(ran).toUtf8());
+        script.close();
+        const QString list = here.filePath("tnpl2.ram");
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("--log-file=" + log + "\r\n--script=" + script.fileName() + "\r\n" +
+                 http.url("/media/song1.mp3") + "\r\n")
+                    .toUtf8());
+        f.close();
+        MpvStreamPlayer player(false, paced());
+        QSignalSpy titles(&player, &StreamPlayer::titleChanged);
+        player.setSource(list);
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(titlesSeen(titles), QStringList{"演示歌曲1"}, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), StreamPlayer::Stopped, 15000);
+        QVERIFY(!QFile::exists(log));
+        QVERIFY(!QFile::exists(ran));
+
+        QSignalSpy errors(&player, &StreamPlayer::errorOccurred);
+        player.setSource("--log-file=" + log);
+        player.play();
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(player.lastError(), OutsideAddress::TextNotPlayable);
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(log));
+    }
+
+    // A metafile from the network plays only network streams.
+    void aRemoteAsxNamesNoLocalFilesOrDevices() {
+        MpvMediaPlayer player(false, silent());
+        QSignalSpy playing(&player, &MediaPlayer::playingChanged);
+        QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+        player.setUrl(http.url("/made/hostile.asx"));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 15000);
+        QCOMPARE(errors[0][0].toString(), OutsideAddress::TextNotPlayable);
+        QTest::qWait(300);
+        QCOMPARE(playing.count(), 0);
+        QVERIFY(!QFile::exists(dir.filePath("asx.log")));
     }
 
     void rightClicksAreReportedOnlyWhenAskedFor() {

@@ -3,9 +3,12 @@
 #include "app/net/body_text.h"
 #include "app/net/http_transfer.h"
 #include "app/net/wire_url.h"
+#include "app/outside_address.h"
+#include "app/spaces.h"
 #include "asx.h"
 #include "mpv_names.h"
 #include "mpv_video_widget.h"
+#include "stream_player.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -47,20 +50,27 @@ bool MpvMediaPlayer::isAsx(const QString &url) {
     return url.contains(QStringLiteral(".asx"), Qt::CaseInsensitive);
 }
 
-void MpvMediaPlayer::setUrl(const QString &url) {
-    url_ = url;
+void MpvMediaPlayer::setUrl(const QString &given) {
+    url_ = given;
     if (fetching_) {
         fetching_->abort();
         fetching_ = nullptr;
     }
-    if (!isAsx(url)) {
-        playEntries({url});
+    // Spaces around an address are never part of it.
+    const QString url = Spaces::Trim(given);
+    if (!OutsideAddress::IsPlayable(url)) {
+        core_.command({MpvName::Stop});
+        emit errorOccurred(OutsideAddress::TextNotPlayable);
         return;
     }
-    if (!url.contains(QStringLiteral("://"))) {
-        QFile file(url);
+    if (!isAsx(url)) {
+        playEntries({url}, false);
+        return;
+    }
+    if (OutsideAddress::IsLocalFile(url)) {
+        QFile file(StreamPlayer::OpenTarget(url));
         if (file.open(QIODevice::ReadOnly))
-            playEntries(Asx::entries(BodyText::decode(file.read(1024 * 1024), {})));
+            playEntries(Asx::entries(BodyText::decode(file.read(1024 * 1024), {})), false);
         else
             emit errorOccurred(file.errorString());
         return;
@@ -80,15 +90,24 @@ void MpvMediaPlayer::setUrl(const QString &url) {
         const QString text = BodyText::decode(
             reply->read(1024 * 1024),
             reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1());
-        const QStringList entries = Asx::entries(text);
-        if (entries.isEmpty())
-            emit errorOccurred(QStringLiteral("no entries"));
-        else
-            playEntries(entries);
+        playEntries(Asx::entries(text), true);
     });
 }
 
-void MpvMediaPlayer::playEntries(const QStringList &urls) {
+void MpvMediaPlayer::playEntries(const QStringList &entries, bool fromNetwork) {
+    // A metafile from the network names only network streams: never a file of this machine
+    // or a device or filter graph of the player's own.
+    QStringList urls;
+    for (const QString &entry : entries) {
+        const QString url = Spaces::Trim(entry);
+        if (fromNetwork ? OutsideAddress::IsStream(url) : OutsideAddress::IsPlayable(url))
+            urls << StreamPlayer::OpenTarget(url);
+    }
+    if (urls.isEmpty()) {
+        core_.command({MpvName::Stop});
+        emit errorOccurred(OutsideAddress::TextNotPlayable);
+        return;
+    }
     for (int i = 0; i < urls.size(); ++i)
         core_.command({MpvName::LoadFile, urls[i],
                        i == 0 ? QStringLiteral("replace") : QStringLiteral("append")});

@@ -30,7 +30,8 @@ public:
     static bool isAsx(const QString &url);
 
 private:
-    void playEntries(const QStringList &urls);
+    // Plays the metafile's entries in order; fromNetwork: only network streams are taken.
+    void playEntries(const QStringList &entries, bool fromNetwork);
     void setPlaying(bool playing);
 
     MpvCore core_;

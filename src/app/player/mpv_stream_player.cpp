@@ -4,6 +4,9 @@
 #include "mpv_names.h"
 #include "mpv_video_widget.h"
 
+#include "app/outside_address.h"
+#include "app/spaces.h"
+
 #include <QUrl>
 
 MpvStreamPlayer::MpvStreamPlayer(bool withVideo, MpvCore::Options extraOptions, bool startNow,
@@ -131,10 +134,20 @@ void MpvStreamPlayer::play() {
         return;
     }
     sourceChanged_ = false;
+    // A source is a stream or a local file; anything else (an option's shape, a device or a
+    // filter graph of the player's own) is refused here, before the player could read it.
+    // Spaces around an address are never part of it.
+    const QString source = Spaces::Trim(source_);
+    if (!OutsideAddress::IsPlayable(source)) {
+        error_ = OutsideAddress::TextNotPlayable;
+        core_.command({MpvName::Stop});
+        emit errorOccurred(error_);
+        return;
+    }
     error_.clear();
     core_.setProperty(MpvName::Pause, false);
-    const QString target = OpenTarget(source_);
-    core_.command({isMetafile(source_) ? MpvName::LoadList : MpvName::LoadFile, target,
+    const QString target = OpenTarget(source);
+    core_.command({isMetafile(source) ? MpvName::LoadList : MpvName::LoadFile, target,
                    QStringLiteral("replace")});
 }
 
