@@ -7,6 +7,7 @@
 #include "engine_standin.h"
 #include "fakes/fake_session.h"
 #include "lists/song_list.h"
+#include "measures.h"
 #include "net/test_http_server.h"
 #include "search/result_parser.h"
 #include "search/search_flow.h"
@@ -63,6 +64,46 @@ int main(int argc, char *argv[]) {
         std::printf("parse a %5lld KB page with %5d links: %8.2f ms (%.1f ns/char)\n",
                     static_cast<long long>(text.size() / 1024), links, medianMs(times),
                     medianMs(times) * 1e6 / text.size());
+    }
+
+    // Pages made to hurt a parser that is not linear: links that are never closed, marks
+    // without links, a name of nothing but "<". Time, what the page made (characters of names
+    // and addresses) and the process's peak memory so far.
+    struct Crafted {
+        const char *what;
+        QString head, unit, tail, mark;
+    };
+    const QString gbHead = QStringLiteral("<html><head><meta charset=gb2312></head><body>");
+    const Crafted crafted[] = {
+        {"unclosed links", gbHead, QStringLiteral("\"http://127.0.0.1/abc.rm>N"), {}, ".rm"},
+        {"marks only", {}, QStringLiteral(".rm"), {}, ".rm"},
+        {"a name of \"<\"", QStringLiteral("<a href=\"http://music.example.cn/a.mp3\">"),
+         QStringLiteral("<"), QStringLiteral("</a>"), ".mp"},
+    };
+    for (const Crafted &c : crafted) {
+        for (qsizetype size : {256 * 1024, 1024 * 1024, 2 * 1024 * 1024}) {
+            QString text = c.head;
+            text.reserve(size + c.unit.size() + c.tail.size());
+            while (text.size() < size)
+                text += c.unit;
+            text += c.tail;
+            std::vector<double> times;
+            qsizetype made = 0;
+            for (int r = 0; r < std::min(repeats, 3); ++r) {
+                QElapsedTimer t;
+                t.start();
+                const ResultParser::ParsedPage parsed = ResultParser::ParseResultPage(text, c.mark);
+                times.push_back(t.nsecsElapsed() / 1e6);
+                made = 0;
+                for (const Song &song : parsed.songs)
+                    made += song.name.size() + song.url.size();
+            }
+            std::printf("crafted page, %-14s %5lld KB: %8.2f ms, made %9lld chars (%.2f per page "
+                        "char), peak memory %ld MB\n",
+                        c.what, static_cast<long long>(text.size() / 1024), medianMs(times),
+                        static_cast<long long>(made), double(made) / text.size(),
+                        peakRssKb() / 1024);
+        }
     }
 
     // A ten-page search: 200 songs, 20 a page on engine I.

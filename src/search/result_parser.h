@@ -15,6 +15,14 @@ namespace ResultParser {
 extern const QStringList BlockedUrlPatterns;
 // URLs this long or shorter are dropped.
 constexpr int MinimumUrlLength = 21;
+// A link address longer than any song's is no song's: dropped (cut, it would name another).
+constexpr qsizetype MaximumUrlLength = 2048;
+// A song's name (the link text without its tags) is cut after this many characters: longer
+// than any song's name, and a page of 1 MB cannot make names of gigabytes.
+constexpr qsizetype MaximumNameLength = 256;
+// A page adds at most this many characters of names and addresses for each character of its
+// own (a usual page adds less than one); the links after that are not listed.
+constexpr qsizetype MaximumGrowth = 4;
 
 // The song URL of a link address after the drop rules, with text before its scheme cut off;
 // empty when the link is dropped.

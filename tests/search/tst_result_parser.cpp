@@ -163,6 +163,19 @@ private slots:
         QTest::newRow("cut off inside the address")
             << "<a href=\"http://x.example/s.mp"
             << ".mp" << QList<Song>{{"MP3→", "http://x.example/s.mp3"}};
+        QTest::newRow("unclosed links keep their own text")
+            << "\"http://x.example/a.rm>one \"http://x.example/b.rm>two"
+            << ".rm"
+            << QList<Song>{{"RM.→one \"http://x.example/b", "http://x.example/a.rm"},
+                           {"RM.→two", "http://x.example/b.rm"}};
+        QTest::newRow("a name is cut")
+            << "<a href=\"http://x.example/s.mp3\">" + QString(300, QChar(0x6b4c)) + "</a>"
+            << ".mp"
+            << QList<Song>{
+                   {"MP3→" + QString(MaximumNameLength, QChar(0x6b4c)), "http://x.example/s.mp3"}};
+        QTest::newRow("an address longer than any song's is dropped")
+            << "<a href=\"http://x.example/" + QString(MaximumUrlLength, 'y') + ".mp3\">a</a>"
+            << ".mp" << QList<Song>{};
         QTest::newRow("</A closes its own link")
             << "<A HREF=\"http://x.example/s.rm\">up</A> <a href=\"ftp://x.example/t.rm\">f</a>"
             << ".rm" << QList<Song>{{"RM.→up", "http://x.example/s.rm"}};
@@ -172,6 +185,22 @@ private slots:
         QFETCH(QString, mark);
         QFETCH(QList<Song>, songs);
         QCOMPARE(parse(page, mark), songs);
+    }
+
+    // Links that overlap (an address reached again after every "</a" before its mark) list
+    // the same address again and again: a small page may add only a few times its size.
+    void aPageAddsAtMostAFewTimesItsSize() {
+        QString page = "\"";
+        for (int i = 0; i < 2000; ++i)
+            page += "></a";
+        page += "http://x.example/" + QString(2000, 'y') + ".rm";
+        const ParsedPage parsed = ParseResultPage(page, ".rm");
+        QVERIFY(parsed.songs.size() > 0);
+        qsizetype made = 0;
+        for (const Song &song : parsed.songs)
+            made += song.name.size() + song.url.size();
+        QVERIFY2(made <= MaximumGrowth * page.size() + MaximumUrlLength + MaximumNameLength,
+                 qPrintable(QString::number(made)));
     }
 
     void droppedLinksCountAsFound() {
@@ -216,6 +245,52 @@ private slots:
         }
     }
 
+    // The parser as its rules read, every search made again from the start of what is left:
+    // slow on purpose, the yardstick for the real one (which remembers what it found) on small
+    // pages.
+    static QList<Song> byTheRules(const QString &page, const QString &mark) {
+        QList<Song> songs;
+        const QString prefix = mark == ".mp" ? "MP3→" : "RM.→";
+        qsizetype pos = 0;
+        while (pos < page.size()) {
+            const qsizetype at = page.indexOf(mark, pos);
+            if (at < 0)
+                break;
+            const qsizetype q = at > 0 ? page.lastIndexOf('"', at - 1) : -1;
+            const qsizetype quote = q >= pos ? q : -1;
+            const qsizetype start = quote >= 0 ? quote + 1 : pos;
+            QString url = page.mid(start, at + mark.size() - start);
+            if (mark == ".mp")
+                url += '3';
+            if (quote >= 0)
+                pos = quote + 1;
+            const qsizetype gt = page.indexOf('>', pos);
+            if (gt >= 0)
+                pos = gt + 1;
+            const qsizetype lower = page.indexOf("</a", pos), upper = page.indexOf("</A", pos);
+            const qsizetype close = lower < 0 ? upper : upper < 0 ? lower : std::min(lower, upper);
+            QString text;
+            qsizetype next;
+            if (close >= 0) {
+                text = page.mid(pos, close - pos);
+                next = close + 1;
+            } else {
+                if (gt >= 0) {
+                    const qsizetype lt = page.indexOf('<', pos), m = page.indexOf(mark, pos);
+                    const qsizetype end =
+                        std::min(lt < 0 ? page.size() : lt, m < 0 ? page.size() : m);
+                    text = page.mid(pos, end - pos);
+                }
+                next = std::max(at + mark.size(), pos);
+            }
+            const QString accepted = AcceptedUrl(url);
+            if (!accepted.isEmpty())
+                songs.append({prefix + StripTags(text).left(MaximumNameLength), accepted});
+            pos = next;
+        }
+        return songs;
+    }
+
     // Random pages made of the pieces that matter: never a crash or a hang, no more songs
     // than links, every URL kept starts with its scheme and ends with the mark.
     void randomPagesEndWithAlignedLists() {
@@ -224,7 +299,7 @@ private slots:
                                  ">",          "<",       "</a>",    "</A",    "<b>",
                                  "61",         "://61",   "歌",      " ",      "\r\n"};
         QRandomGenerator rng(20261209);
-        for (int round = 0; round < 3000; ++round) {
+        for (int round = 0; round < 20000; ++round) {
             QString page;
             const int n = rng.bounded(60);
             for (int i = 0; i < n; ++i)
@@ -232,6 +307,7 @@ private slots:
             for (const QString mark : {".mp", ".rm"}) {
                 const ParsedPage parsed = ParseResultPage(page, mark);
                 QVERIFY(parsed.songs.size() <= parsed.links);
+                QCOMPARE(parsed.songs, byTheRules(page, mark));
                 for (const Song &s : parsed.songs) {
                     QVERIFY(s.url.startsWith("http://") || s.url.startsWith("rtsp://"));
                     QVERIFY(s.url.endsWith(mark == ".mp" ? ".mp3" : ".rm"));
