@@ -29,6 +29,9 @@ constexpr Named Names[] = {
     {Kind::RedirectLoop, "redirect-loop"},
     {Kind::WrongCharset, "wrong-charset"},
     {Kind::BadGb18030, "bad-gb18030"},
+    {Kind::ChunkFlood, "chunk-flood"},
+    {Kind::BadChunk, "bad-chunk"},
+    {Kind::HugeAsx, "huge-asx"},
 };
 } // namespace
 
@@ -424,6 +427,39 @@ void FaultFront::serve(int client) {
         a.body = withBadGb18030(a.body);
         announceCharset(a, "gb18030");
         sendText(join(a) + a.body);
+        break;
+    }
+    case Kind::ChunkFlood: {
+        if (!sendText("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                      "Transfer-Encoding: chunked\r\n\r\n"))
+            break;
+        std::string block;
+        while (block.size() < 65536)
+            block += "1\r\na\r\n";
+        while (sendText(block)) {
+        }
+        break;
+    }
+    case Kind::BadChunk: {
+        Answer a = split(fetchUpstream(upstreamPort_, target));
+        a.headers.push_back("Transfer-Encoding: chunked");
+        sendText(join(a, false) + "zz\r\n" + a.body.substr(0, 16) + "\r\n");
+        break;
+    }
+    case Kind::HugeAsx: {
+        Answer a = split(fetchUpstream(upstreamPort_, target));
+        if (target.size() < 4 || target.compare(target.size() - 4, 4, ".asx") != 0) {
+            sendText(join(a) + a.body);
+            break;
+        }
+        if (!sendText("HTTP/1.1 200 OK\r\nContent-Type: video/x-ms-asf\r\n"
+                      "Connection: close\r\n\r\n<asx version=\"3.0\">"))
+            break;
+        std::string block;
+        while (block.size() < 65536)
+            block += "<entry><ref href=\"http://127.0.0.1:1/none.wmv\"/></entry>\n";
+        while (sendText(block)) {
+        }
         break;
     }
     }

@@ -24,6 +24,9 @@ enum class Kind {
     RedirectLoop, // every answer sends the client back to the same address
     WrongCharset, // the real body, announced as UTF-8
     BadGb18030,   // the real body with invalid GB18030 sequences, announced as GB18030
+    ChunkFlood,   // an endless chunked body of one-byte chunks, as fast as the client takes it
+    BadChunk,     // a chunked body whose first chunk size is not a number, then the close
+    HugeAsx,      // an ".asx" metafile that never ends; everything else as the real server
 };
 
 // Every kind, in the order above.

@@ -33,7 +33,8 @@ QString networkReason(QNetworkReply *reply) {
     case QNetworkReply::InsecureRedirectError:
         return QStringLiteral("服务器的转向地址无法跟随");
     default:
-        return QStringLiteral("网络错误（%1）").arg(reply->errorString());
+        // Qt's own text is English: the user gets the kind of error by its number.
+        return QStringLiteral("网络错误（代码 %1）").arg(int(reply->error()));
     }
 }
 } // namespace
@@ -51,6 +52,9 @@ FileDownload::FileDownload(QNetworkAccessManager &network, const QUrl &url, cons
     request.setMaximumRedirectsAllowed(MaxRedirects);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A song is taken as the server has it: nothing is unpacked on the way, so a small
+    // answer cannot unpack into gigabytes.
+    request.setRawHeader("Accept-Encoding", "identity");
     reply_ = network.get(request);
     reply_->setReadBufferSize(ReadBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::readBody);
@@ -80,6 +84,9 @@ void FileDownload::readBody() {
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() >= 400)
         return; // an error page is not the song
+    const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return end(false, QStringLiteral("服务器发来的是压缩过的内容，不是歌曲文件"));
     const QByteArray bytes = reply_->readAll();
     if (bytes.isEmpty())
         return;
@@ -107,6 +114,10 @@ void FileDownload::replyFinished() {
         return end(false, networkReason(reply_));
     if (total_ >= 0 && received_ != total_)
         return end(false, QStringLiteral("服务器中途断开了连接"));
+    // Without a length, only what came tells: a body of nothing (a chunked answer whose first
+    // chunk size is not a number reads as its end) is no song, and never replaces one.
+    if (received_ == 0)
+        return end(false, QStringLiteral("服务器没有发来任何内容"));
     if (!file_.commit())
         return end(false, writeFailedText(path_));
     end(true, QString());

@@ -4,6 +4,7 @@
 // and no file it had is damaged.
 #include "app/extra_windows.h"
 #include "app/net/qt_http_transfer.h"
+#include "app/player/mpv_media_player.h"
 #include "app/player/mpv_stream_player.h"
 #include "app/session.h"
 #include "app/stream_base_url.h"
@@ -51,7 +52,8 @@ enum class Path {
     FlashUpdate,
     Installer,
     Download,
-    Playback
+    Playback,
+    TvMetafile
 };
 
 const char *name(Path path) {
@@ -72,6 +74,8 @@ const char *name(Path path) {
         return "song download";
     case Path::Playback:
         return "song playback";
+    case Path::TvMetafile:
+        return "TV metafile";
     }
     return "";
 }
@@ -84,6 +88,8 @@ bool getsThrough(Path path, Kind fault) {
     case Kind::WrongCharset:
     case Kind::BadGb18030:
         return true;
+    case Kind::HugeAsx:
+        return path != Path::TvMetafile;
     case Kind::Huge:
         return path == Path::Installer || path == Path::Download;
     case Kind::HugeUnsized:
@@ -131,8 +137,9 @@ private slots:
     void everyPathThroughEveryFault_data() {
         QTest::addColumn<int>("path");
         QTest::addColumn<Kind>("fault");
-        for (Path path : {Path::StreamBase, Path::VersionCheck, Path::Search, Path::Channels,
-                          Path::FlashUpdate, Path::Installer, Path::Download, Path::Playback})
+        for (Path path :
+             {Path::StreamBase, Path::VersionCheck, Path::Search, Path::Channels, Path::FlashUpdate,
+              Path::Installer, Path::Download, Path::Playback, Path::TvMetafile})
             for (Kind fault : Fault::All())
                 QTest::addRow("%s, %s", name(path), Fault::Name(fault))
                     << static_cast<int>(path) << fault;
@@ -252,13 +259,21 @@ private slots:
             FileDownload download(manager, QUrl(data + "media/song1.mp3"), target, nullptr,
                                   TimeoutMs);
             QSignalSpy finished(&download, &FileDownload::finished);
+            if (fault == Kind::ChunkFlood) {
+                // A song has no size to wait for: an endless one goes on, its progress shown,
+                // until the user stops it.
+                QSignalSpy progress(&download, &FileDownload::progress);
+                QTRY_VERIFY_WITH_TIMEOUT(progress.size() > 0, BoundMs);
+                QVERIFY(download.isRunning());
+                download.cancel();
+            }
             QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, BoundMs);
             QCOMPARE(finished[0][0].toBool(), through);
             if (through) {
                 QVERIFY(bytesOf(target).size() > 1000);
             } else {
                 QCOMPARE(bytesOf(target), QByteArray("the song as it was"));
-                QVERIFY(!finished[0][1].toString().isEmpty());
+                QVERIFY(fault == Kind::ChunkFlood || !finished[0][1].toString().isEmpty());
             }
             QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
             break;
@@ -291,6 +306,24 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(
                 player.playState() == StreamPlayer::Playing && player.position() > 0, BoundMs);
             player.stop();
+            break;
+        }
+        case Path::TvMetafile: {
+            // The TV player reads the channel's metafile within its deadline and cap, or says
+            // it cannot; the entries of one that came go to the player.
+            MpvMediaPlayer player(
+                false,
+                {{"ao", "null"}, {"vo", "null"}, {"video", "no"}, {"network-timeout", "1.5"}});
+            player.setFetchTimeout(TimeoutMs);
+            QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
+            player.setUrl(data + "tv/channel1.asx");
+            QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0 || player.isPlaying(), BoundMs);
+            const QString said = errors.isEmpty() ? QString() : errors[0][0].toString();
+            if (through)
+                QVERIFY2(said != QStringLiteral("无法读取节目单"), qPrintable(said));
+            else
+                QVERIFY(!player.isPlaying());
+            player.close();
             break;
         }
         }

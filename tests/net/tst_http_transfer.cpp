@@ -1,6 +1,8 @@
+#include "../bench/measures.h"
 #include "app/net/body_text.h"
 #include "app/net/qt_http_transfer.h"
 #include "app/net/wire_url.h"
+#include "fault_front.h"
 #include "net/dripping_server.h"
 #include "net/test_http_server.h"
 
@@ -297,6 +299,36 @@ private slots:
         QCOMPARE(states.count(), 1);
         QCOMPARE(states.at(0).at(0).toInt(), 11);
         QCOMPARE(net.readPiece(), QString());
+    }
+
+    // A server that floods an endless body of one-byte chunks: the request fails at its
+    // deadline or cap and lets go of everything, memory stops growing, and the next request
+    // of the session goes out on the same connections and comes back.
+    void aChunkFloodIsCutOffAndTheSessionGoesOn() {
+        TestHttpServer good;
+        good.server.Get("/a.txt", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("fine", "text/plain");
+        });
+        good.start();
+        FaultFront flood(Fault::Kind::ChunkFlood, good.port());
+        QVERIFY(flood.start() > 0);
+        QtTransferFactory factory(1500);
+        HttpTransfer *first = factory.newTransfer(this);
+        QSignalSpy firstState(first, &HttpTransfer::stateChanged);
+        first->startRequest(QStringLiteral("http://127.0.0.1:%1/a.txt").arg(flood.port()));
+        QTRY_COMPARE_WITH_TIMEOUT(firstState.size(), 1, 8000);
+        QCOMPARE(firstState[0][0].toInt(), int(HttpTransfer::Failed));
+        const long afterFailure = rssKb();
+        HttpTransfer *second = factory.newTransfer(this);
+        QSignalSpy secondState(second, &HttpTransfer::stateChanged);
+        second->startRequest(good.url("/a.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(secondState.size(), 1, 5000);
+        QCOMPARE(secondState[0][0].toInt(), int(HttpTransfer::Complete));
+        QCOMPARE(second->readPiece(), QStringLiteral("fine"));
+        QTest::qWait(1500);
+        QVERIFY2(rssKb() - afterFailure < 32 * 1024,
+                 qPrintable(QStringLiteral("%1 -> %2 kB").arg(afterFailure).arg(rssKb())));
+        flood.stop();
     }
 };
 

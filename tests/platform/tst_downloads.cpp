@@ -42,6 +42,14 @@ void serveSongs(TestHttpServer &http) {
                 return true;
             });
     });
+    // Packed although the client asked for the song as it is: a packed answer may unpack
+    // into gigabytes (a gzip bomb), so it is never unpacked.
+    http.server.Get("/packed.mp3", [](const httplib::Request &, httplib::Response &res) {
+        static const char packed[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\x48\xcd"
+                                     "\xc9\xc9\x07\x00\x86\xa6\x10\x36\x05\x00\x00\x00";
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(std::string(packed, sizeof packed - 1), "audio/mpeg");
+    });
     http.server.Get("/missing.mp3", [](const httplib::Request &, httplib::Response &res) {
         res.status = 404;
         res.set_content("<html>not found</html>", "text/html");
@@ -86,6 +94,8 @@ private slots:
                              << "服务器回答 404";
         QTest::newRow("dropped half way") << "/dropped.mp3"
                                           << "服务器中途断开了连接";
+        QTest::newRow("packed") << "/packed.mp3"
+                                << "服务器发来的是压缩过的内容";
     }
     void aFailedDownloadLeavesNoFile() {
         QFETCH(QString, path);

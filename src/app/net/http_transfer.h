@@ -31,6 +31,8 @@ public:
     virtual void cancel() = 0;
     // Longest wait for a request from start to end, in milliseconds.
     virtual void setTimeout(int ms) = 0;
+    // Largest body taken, in bytes; a longer one fails the request.
+    virtual void setSizeCap(qint64 bytes) = 0;
 
 signals:
     void stateChanged(int state);

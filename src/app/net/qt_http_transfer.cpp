@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int MaxRedirects = 5;
+constexpr qint64 ReadAheadBytes = 256 * 1024;
 
 // A reply delivered a page when it arrived whole, or when the server answered with an
 // error page (an HTTP status of 400 or more): that is a body like any other.
@@ -60,7 +61,12 @@ QNetworkReply *QtHttpTransfer::get(const QString &url) {
     QNetworkRequest request(QUrl::fromEncoded(WireUrl::encode(url), QUrl::StrictMode));
     request.setMaximumRedirectsAllowed(MaxRedirects);
     request.setTransferTimeout(timeoutMs_);
-    return manager_.get(request);
+    QNetworkReply *reply = manager_.get(request);
+    // Qt's network thread reads only as far ahead as this of what the program has taken, so
+    // a server that floods (an endless body of tiny chunks) cannot keep that thread reading
+    // for ever: it comes back to its events, and to the abort and the session's next requests.
+    reply->setReadBufferSize(ReadAheadBytes);
+    return reply;
 }
 
 void QtHttpTransfer::drop() {
@@ -83,10 +89,14 @@ void QtHttpTransfer::cancel() {
         emit stateChanged(Failed);
 }
 
+void QtHttpTransfer::setSizeCap(qint64 bytes) {
+    sizeCap_ = std::clamp<qint64>(bytes, 1, MaxBodyBytes);
+}
+
 bool QtHttpTransfer::collect(QNetworkReply *reply, QByteArray &into) {
-    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > MaxBodyBytes)
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > sizeCap_)
         return false;
-    if (into.size() + reply->bytesAvailable() > MaxBodyBytes)
+    if (into.size() + reply->bytesAvailable() > sizeCap_)
         return false;
     into += reply->readAll();
     return true;

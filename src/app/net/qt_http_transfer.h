@@ -31,6 +31,8 @@ public:
     QString readPiece(int size = PieceSize) override;
     void cancel() override;
     void setTimeout(int ms) override;
+    // At most MaxBodyBytes.
+    void setSizeCap(qint64 bytes) override;
 
 private:
     QNetworkReply *get(const QString &url);
@@ -51,6 +53,7 @@ private:
     QString body_;
     qsizetype readPos_ = 0;
     int timeoutMs_ = DefaultTimeoutMs;
+    qint64 sizeCap_ = MaxBodyBytes;
 };
 
 // Makes the program's transfers; they share one set of connections, made when the first

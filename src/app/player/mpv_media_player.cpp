@@ -1,8 +1,8 @@
 #include "mpv_media_player.h"
 
+#include "app/local_file.h"
 #include "app/net/body_text.h"
-#include "app/net/http_transfer.h"
-#include "app/net/wire_url.h"
+#include "app/net/qt_http_transfer.h"
 #include "app/outside_address.h"
 #include "app/spaces.h"
 #include "asx.h"
@@ -11,15 +11,18 @@
 #include "stream_player.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QUrl>
+#include <QSignalBlocker>
 
 MpvMediaPlayer::MpvMediaPlayer(bool withVideo, MpvCore::Options extraOptions, QObject *parent)
     : MediaPlayer(parent), core_(MpvCore::PlayerOptions(withVideo ? "libmpv" : "", extraOptions)),
-      net_(new QNetworkAccessManager(this)) {
-    net_->setTransferTimeout(HttpTransfer::DefaultTimeoutMs);
-    net_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+      fetch_(new QtHttpTransfer(this)) {
+    fetch_->setSizeCap(MaxAsxBytes);
+    connect(fetch_, &HttpTransfer::stateChanged, this, [this](int state) {
+        if (state == HttpTransfer::Complete)
+            playEntries(Asx::entries(fetch_->readPiece(MaxAsxBytes)), true);
+        else
+            emit errorOccurred(QStringLiteral("无法读取节目单"));
+    });
     connect(&core_, &MpvCore::propertyChanged, this,
             [this](const QByteArray &name, const QVariant &value) {
                 if (name == MpvName::IdleActive)
@@ -50,12 +53,15 @@ bool MpvMediaPlayer::isAsx(const QString &url) {
     return url.contains(QStringLiteral(".asx"), Qt::CaseInsensitive);
 }
 
+void MpvMediaPlayer::setFetchTimeout(int ms) {
+    fetch_->setTimeout(ms);
+}
+
 void MpvMediaPlayer::setUrl(const QString &given) {
     url_ = given;
-    if (fetching_) {
-        fetching_->abort();
-        fetching_ = nullptr;
-    }
+    // A metafile still on its way is not played.
+    const QSignalBlocker quiet(fetch_);
+    fetch_->cancel();
     // Spaces around an address are never part of it.
     const QString url = Spaces::Trim(given);
     if (!OutsideAddress::IsPlayable(url)) {
@@ -68,30 +74,15 @@ void MpvMediaPlayer::setUrl(const QString &given) {
         return;
     }
     if (OutsideAddress::IsLocalFile(url)) {
-        QFile file(StreamPlayer::OpenTarget(url));
-        if (file.open(QIODevice::ReadOnly))
-            playEntries(Asx::entries(BodyText::decode(file.read(1024 * 1024), {})), false);
+        const std::optional<QByteArray> bytes =
+            LocalFile::Read(StreamPlayer::OpenTarget(url), MaxAsxBytes);
+        if (bytes)
+            playEntries(Asx::entries(BodyText::decode(*bytes, {})), false);
         else
-            emit errorOccurred(file.errorString());
+            emit errorOccurred(QStringLiteral("无法读取节目单"));
         return;
     }
-    QNetworkReply *reply =
-        net_->get(QNetworkRequest(QUrl::fromEncoded(WireUrl::encode(url), QUrl::StrictMode)));
-    fetching_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (fetching_ != reply)
-            return;
-        fetching_ = nullptr;
-        if (reply->error() != QNetworkReply::NoError) {
-            emit errorOccurred(reply->errorString());
-            return;
-        }
-        const QString text = BodyText::decode(
-            reply->read(1024 * 1024),
-            reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1());
-        playEntries(Asx::entries(text), true);
-    });
+    fetch_->startRequest(url);
 }
 
 void MpvMediaPlayer::playEntries(const QStringList &entries, bool fromNetwork) {
@@ -114,9 +105,9 @@ void MpvMediaPlayer::playEntries(const QStringList &entries, bool fromNetwork) {
 }
 
 void MpvMediaPlayer::close() {
-    if (fetching_) {
-        fetching_->abort();
-        fetching_ = nullptr;
+    {
+        const QSignalBlocker quiet(fetch_);
+        fetch_->cancel();
     }
     core_.command({MpvName::Stop});
 }

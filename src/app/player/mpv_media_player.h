@@ -8,8 +8,7 @@
 #include <QPointer>
 
 class MpvVideoWidget;
-class QNetworkAccessManager;
-class QNetworkReply;
+class QtHttpTransfer;
 
 // The TV window's player on libmpv. mpv does not read ".asx" files: they are fetched and
 // read here, and their entries handed to mpv as its play list.
@@ -28,6 +27,10 @@ public:
     QWidget *videoSurface() override;
 
     static bool isAsx(const QString &url);
+    // The longest wait for a metafile, from its request to its end.
+    void setFetchTimeout(int ms);
+    // The largest metafile read: longer than any list of channels.
+    static constexpr qint64 MaxAsxBytes = 1024 * 1024;
 
 private:
     // Plays the metafile's entries in order; fromNetwork: only network streams are taken.
@@ -36,8 +39,8 @@ private:
 
     MpvCore core_;
     QPointer<MpvVideoWidget> video_;
-    QNetworkAccessManager *net_;
-    QPointer<QNetworkReply> fetching_;
+    // The metafile's fetch, with an overall deadline and a size cap.
+    QtHttpTransfer *fetch_;
     QString url_;
     bool playing_ = false;
 };
