@@ -259,14 +259,18 @@ void frmSearchMusic::Form_Load() {
     GetNewVersion();
     SetWindowRoundRegion(this, CornerSize);
     LoadSingerList();
-    const QString keptCopy =
-        PlaylistCommands::LoadPlayList(session_.playList(), session_.appFolder());
+    const QString keptCopy = PlaylistCommands::LoadPlayList(
+        session_.playList(), session_.appFolder(), &playListSavePath_);
     session_.playback().PlayStartMusic();
     ActivateMainWindow();
     // Said over the main window, once it is there.
     if (!keptCopy.isEmpty())
         session_.dialogs().message(PlaylistCommands::KeptCopyText(keptCopy),
                                    Dialogs::Icon::Information);
+    const QString defaultPath = PlaylistCommands::DefaultPlayListPath(session_.appFolder());
+    if (playListSavePath_ != defaultPath)
+        session_.dialogs().message(PlaylistCommands::UnreadableText(defaultPath, playListSavePath_),
+                                   Dialogs::Icon::Warning);
     session_.LoadStreamBaseUrl();
 
     waiting_.reset();
@@ -278,7 +282,13 @@ void frmSearchMusic::GetNewVersion() {
             session_.network(), session_.endpoints().dataServerUrl);
     // A newer version on the data server ends the process in here.
     VersionCheck::GetNewVersion(*versionRequest_, session_.dialogs(), session_.installer(),
-                                session_.endpoints().updateInstallerUrl, modMain::VersionText());
+                                session_.endpoints().updateInstallerUrl, modMain::VersionText(),
+                                [this] {
+                                    // The playlist file is not loaded yet: what was added meanwhile
+                                    // goes after its songs.
+                                    PlaylistCommands::SaveSongsAddedBeforeLoading(
+                                        session_.playList(), session_.appFolder());
+                                });
     versionRequest_.reset();
 }
 
@@ -317,11 +327,17 @@ void frmSearchMusic::Form_Unload() {
     if (unloaded_)
         return;
     unloaded_ = true;
-    if (!PlaylistCommands::SavePlayList(session_.playList(), session_.appFolder())) {
+    // Closed before the playlist was loaded (while the start waits for the data server): the
+    // file's songs are not in the list, so what was added goes after them.
+    if (playListSavePath_.isEmpty()) {
+        PlaylistCommands::SaveSongsAddedBeforeLoading(session_.playList(), session_.appFolder());
+        emit unloaded();
+        return;
+    }
+    const QString path = playListSavePath_;
+    if (!PlaylistCommands::SavePlayListTo(session_.playList(), path)) {
         // The old file is still whole; say that this session's changes were not kept.
-        session_.dialogs().message(PlaylistCommands::WriteFailedText(
-                                       PlaylistCommands::DefaultPlayListPath(session_.appFolder())),
-                                   Dialogs::Icon::Warning);
+        session_.dialogs().message(PlaylistCommands::WriteFailedText(path), Dialogs::Icon::Warning);
     }
     emit unloaded();
 }

@@ -167,6 +167,8 @@ private:
     QStringList singerNames_;
     std::function<bool()> trayIconShown_ = [] { return false; };
     bool unloaded_ = false;
+    // Where the playlist is saved at exit; "" until it is loaded.
+    QString playListSavePath_;
     bool painted_ = false;
     SearchFlow *searchFlow_ = nullptr;
     // Passes Enter in the keyword box (and its line edit) to Combo1_KeyPress.

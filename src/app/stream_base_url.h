@@ -10,8 +10,12 @@ namespace StreamBase {
 // The compiled-in base used when the server gives none.
 QString FallbackUrl();
 
+// The longest base taken, and the largest file read for it.
+constexpr qsizetype MaxLength = 1024;
+constexpr qint64 MaxFileBytes = 4096;
+
 // The base a text of feifa_url.txt gives: the text without spaces at its ends when it holds
-// "rtsp://" anywhere, otherwise the fallback.
+// "rtsp://" anywhere and is at most MaxLength long, otherwise the fallback.
 QString FromText(const QString &text);
 
 // Reads feifa_url.txt from the data server. Spaces around it are removed (nothing else); a

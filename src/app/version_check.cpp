@@ -94,7 +94,13 @@ QString Request::text() {
 }
 
 void GetNewVersion(Request &request, Dialogs &dialogs, Installer &installer,
-                   const QString &installerUrl, const QString &running) {
+                   const QString &installerUrl, const QString &running,
+                   const std::function<void()> &beforeEnd) {
+    auto end = [&] {
+        if (beforeEnd)
+            beforeEnd();
+        installer.endProcess();
+    };
     const QString text = request.text();
     if (!IsNewer(running, text))
         return;
@@ -103,11 +109,11 @@ void GetNewVersion(Request &request, Dialogs &dialogs, Installer &installer,
     if (installer.download(installerUrl)) {
         QCoreApplication::processEvents();
         installer.start();
-        installer.endProcess();
+        end();
         return;
     }
     dialogs.message(TextUpgradeFailed, Dialogs::Icon::Information);
-    installer.endProcess();
+    end();
 }
 
 } // namespace VersionCheck

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class Dialogs;
 class HttpTransfer;
@@ -41,7 +42,10 @@ private:
 
 // GetNewVersion: when the answer announces a newer version, says so, fetches and starts the
 // installer and ends the process, so it never returns; otherwise returns without a word.
+// beforeEnd runs just before the process ends (the window was usable while the installer
+// came: what the user did meanwhile is saved there).
 void GetNewVersion(Request &request, Dialogs &dialogs, Installer &installer,
-                   const QString &installerUrl, const QString &running);
+                   const QString &installerUrl, const QString &running,
+                   const std::function<void()> &beforeEnd = {});
 
 } // namespace VersionCheck

@@ -1,5 +1,7 @@
 #include "frm_net_flash.h"
 
+#include "app/local_file.h"
+
 #include "app/session.h"
 #include "flash_catalogue.h"
 #include "flash_commands.h"
@@ -229,11 +231,12 @@ void frmNetFlash::cboFlashType_Click() {
 }
 
 void frmNetFlash::LoadFlashCategory(const QString &file) {
-    QFile f(QDir(flashFolder()).filePath(file));
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes =
+        LocalFile::Read(QDir(flashFolder()).filePath(file), MaxCatalogueBytes);
+    if (!bytes)
         return;
     QStringDecoder decode("GB18030");
-    FlashCatalogue::AppendCategory(decode(f.read(MaxCatalogueBytes)), *flashList_);
+    FlashCatalogue::AppendCategory(decode(*bytes), *flashList_);
 }
 
 FlashPlayer *frmNetFlash::player() {

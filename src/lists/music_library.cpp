@@ -1,5 +1,7 @@
 #include "music_library.h"
 
+#include "app/local_file.h"
+
 #include "list_commands.h"
 #include "playlist_file.h"
 #include "song_list.h"
@@ -33,11 +35,12 @@ void InputSong(const QString &strFile, SongList &list, const QString &streamBase
 }
 
 QStringList LoadSingerList(const QString &appFolder) {
-    QFile file(QDir(appFolder).filePath(QStringLiteral("singer.txt")));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes =
+        LocalFile::Read(QDir(appFolder).filePath(QStringLiteral("singer.txt")), MaxSingerBytes);
+    if (!bytes)
         return {};
     QStringDecoder decode("GB18030");
-    const QString text = decode(file.read(MaxSingerBytes));
+    const QString text = decode(*bytes);
     QStringList names;
     // A line ends at CR LF, a lone CR or a lone LF; the end of the file ends the last one.
     qsizetype start = 0;

@@ -25,6 +25,11 @@ QString WriteFailedText(const QString &path) {
     return QStringLiteral("歌曲列表无法写入文件：\n%1").arg(QDir::toNativeSeparators(path));
 }
 
+QString UnreadableText(const QString &path, const QString &savePath) {
+    return QStringLiteral("播放列表文件无法读取：\n%1\n它将保持原样，这次的播放列表将保存为：\n%2")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(savePath));
+}
+
 QString KeptCopyText(const QString &copyPath) {
     return QStringLiteral("播放列表文件中有无法读取的内容，原文件已另存为：\n%1")
         .arg(QDir::toNativeSeparators(copyPath));
@@ -59,22 +64,64 @@ QString keepCopy(const QString &path) {
     }
     return {};
 }
+
+// A name beside the playlist that no file has yet, for what cannot go into it.
+QString newNameBeside(const QString &path) {
+    const QFileInfo info(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0;; ++n) {
+        const QString name =
+            info.dir().filePath(QStringLiteral("%1-%2%3.hdm")
+                                    .arg(info.completeBaseName(), stamp,
+                                         n == 0 ? QString() : QStringLiteral("-%1").arg(n)));
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
 } // namespace
 
 bool AppendPlayListFile(SongList &playList, const QString &path) {
     return appendFile(playList, path, nullptr);
 }
 
-QString LoadPlayList(SongList &playList, const QString &appFolder) {
+QString LoadPlayList(SongList &playList, const QString &appFolder, QString *savePath) {
     const QString path = DefaultPlayListPath(appFolder);
+    if (savePath)
+        *savePath = path;
     bool whole = true;
-    if (!QFileInfo(path).isFile() || !appendFile(playList, path, &whole) || whole)
+    if (!QFileInfo(path).isFile())
         return {};
-    return keepCopy(path);
+    if (!appendFile(playList, path, &whole)) {
+        if (savePath)
+            *savePath = newNameBeside(path);
+        return {};
+    }
+    return whole ? QString() : keepCopy(path);
 }
 
 bool SavePlayList(const SongList &playList, const QString &appFolder) {
-    return PlaylistFile::write(DefaultPlayListPath(appFolder), playList.songs());
+    return SavePlayListTo(playList, DefaultPlayListPath(appFolder));
+}
+
+bool SavePlayListTo(const SongList &playList, const QString &path) {
+    return PlaylistFile::write(path, playList.songs());
+}
+
+bool SaveSongsAddedBeforeLoading(const SongList &added, const QString &appFolder) {
+    if (added.count() == 0)
+        return true;
+    const QString path = DefaultPlayListPath(appFolder);
+    QList<Song> songs;
+    if (QFileInfo(path).isFile()) {
+        bool whole = true;
+        if (!PlaylistFile::read(path, songs, SongList::MaxEntries, &whole))
+            return PlaylistFile::write(newNameBeside(path), added.songs());
+        // What could not be read of it is kept, as at a start.
+        if (!whole)
+            keepCopy(path);
+    }
+    songs += added.songs();
+    return PlaylistFile::write(path, songs.mid(0, SongList::MaxEntries));
 }
 
 void ExportPlayList(const SongList &playList, Dialogs &dialogs) {

@@ -1,5 +1,6 @@
 #include "playlist_file.h"
 
+#include "app/local_file.h"
 #include "app/spaces.h"
 
 #include <QFile>
@@ -66,6 +67,31 @@ QList<Song> parse(const QByteArray &bytes, int maxSongs, bool *whole) {
     return songs;
 }
 
+namespace {
+// The line as written: whole when it fits in MaxLineBytes, else its longest start that does.
+// A character takes one to four bytes, so a line of a quarter that many characters always
+// fits and one of more than that many never does.
+QStringView fitted(QStringView line) {
+    if (line.size() * 4 <= MaxLineBytes)
+        return line;
+    auto fits = [](QStringView part) {
+        QStringEncoder encode("GB18030");
+        return QByteArray(encode(part)).size() <= MaxLineBytes;
+    };
+    line = line.first(std::min<qsizetype>(line.size(), MaxLineBytes));
+    if (fits(line))
+        return line;
+    qsizetype good = MaxLineBytes / 4, bad = line.size();
+    while (bad - good > 1) {
+        const qsizetype mid = (good + bad) / 2;
+        (fits(line.first(mid)) ? good : bad) = mid;
+    }
+    if (good > 0 && line[good - 1].isHighSurrogate())
+        --good;
+    return line.first(good);
+}
+} // namespace
+
 QByteArray serialize(const QList<Song> &songs) {
     QString text;
     qsizetype size = 0;
@@ -73,9 +99,9 @@ QByteArray serialize(const QList<Song> &songs) {
         size += s.name.size() + s.url.size() + 4;
     text.reserve(size);
     for (const Song &s : songs) {
-        text += s.name;
+        text += fitted(s.name);
         text += QLatin1String("\r\n");
-        text += s.url;
+        text += fitted(s.url);
         text += QLatin1String("\r\n");
     }
     QStringEncoder encode("GB18030");
@@ -83,11 +109,11 @@ QByteArray serialize(const QList<Song> &songs) {
 }
 
 bool read(const QString &path, QList<Song> &songs, int maxSongs, bool *whole) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    bool cut = false;
+    std::optional<QByteArray> read = LocalFile::Read(path, MaxReadBytes, &cut);
+    if (!read)
         return false;
-    QByteArray bytes = file.read(MaxReadBytes);
-    const bool cut = !file.atEnd();
+    QByteArray &bytes = *read;
     if (cut) {
         // Cut at the last complete line: a half line is not a song.
         const qsizetype cut = std::max(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));

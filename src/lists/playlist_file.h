@@ -10,8 +10,11 @@
 // GB18030, which reads every GBK file unchanged and can write every character).
 namespace PlaylistFile {
 
+// No line is written longer than this (in bytes, without its line end): longer than any song's
+// name or address, and a full list of lines this long is read back whole.
+constexpr qint64 MaxLineBytes = 2048;
 // Files larger than this are read only this far: a playlist holds at most 32,767 songs.
-constexpr qint64 MaxReadBytes = 64 * 1024 * 1024;
+constexpr qint64 MaxReadBytes = SongList::MaxEntries * 2 * (MaxLineBytes + 2);
 
 // Reads songs from file content. A line ends at CR LF, a lone CR or a lone LF. Reading stops
 // at the first name line that is empty or blank, or after maxSongs songs. A name line with
@@ -20,7 +23,8 @@ constexpr qint64 MaxReadBytes = 64 * 1024 * 1024;
 // reading stopped or some bytes are not GB18030.
 QList<Song> parse(const QByteArray &bytes, int maxSongs = SongList::MaxEntries,
                   bool *whole = nullptr);
-// Every song as a name line and a URL line, each ended by CR LF.
+// Every song as a name line and a URL line, each ended by CR LF; a line longer than
+// MaxLineBytes is cut at a whole character.
 QByteArray serialize(const QList<Song> &songs);
 
 // Reads a playlist file. False when it does not exist or cannot be opened. whole as for

@@ -34,11 +34,41 @@ QVariant SongList::data(const QModelIndex &index, int role) const {
     }
 }
 
+QString SongList::OneLine(QString text) {
+    auto isBreak = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '\r' || u == '\n' || u == 0x85 || u == 0x2028 || u == 0x2029;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isBreak))
+        return text;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : text)
+        if (isBreak(c))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+namespace {
+Song oneLine(Song song) {
+    song.name = SongList::OneLine(std::move(song.name));
+    song.url = SongList::OneLine(std::move(song.url));
+    return song;
+}
+
+QList<Song> oneLine(const QList<Song> &songs, qsizetype n) {
+    QList<Song> out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        out.append(oneLine(songs[i]));
+    return out;
+}
+} // namespace
+
 bool SongList::append(const Song &song) {
     if (isFull())
         return false;
     beginInsertRows({}, count(), count());
-    songs_.append(song);
+    songs_.append(oneLine(song));
     endInsertRows();
     return true;
 }
@@ -49,14 +79,14 @@ int SongList::append(const QList<Song> &songs) {
     if (n <= 0)
         return 0;
     beginInsertRows({}, count(), count() + n - 1);
-    songs_.append(songs.mid(0, n));
+    songs_.append(oneLine(songs, n));
     endInsertRows();
     return n;
 }
 
 void SongList::replaceAll(const QList<Song> &songs) {
     beginResetModel();
-    songs_ = songs.mid(0, MaxEntries);
+    songs_ = oneLine(songs, std::min<qsizetype>(songs.size(), MaxEntries));
     endResetModel();
     selection_->clear();
 }

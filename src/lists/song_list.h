@@ -23,6 +23,11 @@ public:
 
     explicit SongList(QObject *parent = nullptr);
 
+    // The text as one line: each line break (CR LF, CR, LF, next line, line and paragraph
+    // separator) becomes a space. A name or URL holds none, so a saved list reads back with
+    // every name beside its own URL.
+    static QString OneLine(QString text);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

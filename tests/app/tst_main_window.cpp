@@ -160,6 +160,58 @@ private slots:
         QVERIFY(f.dialogs.messages[0].text.contains("播放列表.hdm"));
     }
 
+    // A playlist file that is there but cannot be read is never written over: the user is
+    // told, and this session's playlist goes to a new name beside it.
+    void anUnreadablePlaylistIsKeptAndTheSessionSavedBesideIt() {
+        FakeSession fakes;
+        const QString path = fakes.folder.filePath("播放列表.hdm");
+        // A regular file whose every read fails, even for root.
+        QVERIFY(QFile::link("/proc/self/mem", path));
+        ExtraWindows extra(fakes.make());
+        frmSearchMusic window(*fakes.session, extra);
+        window.Show();
+        QCOMPARE(window.playList().count(), 0);
+        QCOMPARE(fakes.dialogs.messages.size(), 1);
+        QCOMPARE(fakes.dialogs.messages[0].icon, Dialogs::Icon::Warning);
+        const QString text = fakes.dialogs.messages[0].text;
+        QVERIFY2(text.startsWith("播放列表文件无法读取：\n" + path), qPrintable(text));
+        const QString beside = text.section('\n', -1);
+        QVERIFY(QFileInfo(beside).fileName().startsWith("播放列表-"));
+        window.playList().append(Song{"a", "x"});
+        window.close();
+        QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+        QFile saved(beside);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("a\r\nx\r\n"));
+    }
+
+    // The window is usable while an update's installer comes: what the user added meanwhile
+    // is saved after the playlist file's songs before the process ends, whether the update
+    // runs or fails.
+    void songsAddedWhileAnUpdateComesAreSaved_data() {
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("the update runs") << true;
+        QTest::newRow("the update fails") << false;
+    }
+    void songsAddedWhileAnUpdateComesAreSaved() {
+        QFETCH(bool, fetched);
+        FakeSession fakes;
+        QFile old(fakes.folder.filePath("播放列表.hdm"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old\r\nx\r\n");
+        old.close();
+        Session &session = fakes.make();
+        fakes.network.files.insert("http://data.example/tnplversion.txt", "9.99");
+        fakes.installer.downloads = fetched;
+        fakes.installer.whileDownloading = [&] { session.playList().append(Song{"new", "y"}); };
+        ExtraWindows extra(session);
+        frmSearchMusic window(session, extra);
+        window.Show();
+        QVERIFY(fakes.installer.calls.contains("end"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old\r\nx\r\nnew\r\ny\r\n"));
+    }
+
     void moreOperationsMenuChoosesTheEngineAndExits() {
         Fixture f;
         frmSearchMusic &w = *f.window;

@@ -19,6 +19,12 @@ private slots:
             << QByteArray("<html>rtsp://h/</html>") << "<html>rtsp://h/</html>";
         QTest::newRow("capitals do not count") << QByteArray("RTSP://h/") << fallback;
         QTest::newRow("empty") << QByteArray("") << fallback;
+        QTest::newRow("as long as a base may be")
+            << "rtsp://h/" + QByteArray(StreamBase::MaxLength - 9, 'a')
+            << "rtsp://h/" + QString(StreamBase::MaxLength - 9, 'a');
+        QTest::newRow("longer than any address")
+            << "rtsp://h/" + QByteArray(StreamBase::MaxLength - 8, 'a') << fallback;
+        QTest::newRow("a file of megabytes") << "rtsp://h/" + QByteArray(15 << 20, 'a') << fallback;
         QTest::newRow("missing file") << QByteArray() << fallback;
     }
     void readsTheBaseFromTheServer() {

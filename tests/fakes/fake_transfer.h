@@ -50,6 +50,8 @@ public:
         endPending();
     }
     void setTimeout(int) override {}
+    qint64 sizeCap = -1;
+    void setSizeCap(qint64 bytes) override { sizeCap = bytes; }
 
     // The request under way completes with this page.
     void answer(const QString &page) {

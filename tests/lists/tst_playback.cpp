@@ -92,8 +92,9 @@ private slots:
                                                 << QByteArray("/home/u/a%20b#1.mp3\r\n");
         QTest::newRow("capital scheme")
             << QStringLiteral("FILE:///x.rm") << QByteArray("/x.rm\r\n");
+        // The list made each line break a space.
         QTest::newRow("line breaks inside")
-            << QStringLiteral("http://h/a\r\nb\n.mp3") << QByteArray("http://h/ab.mp3\r\n");
+            << QStringLiteral("http://h/a\r\nb\n.mp3") << QByteArray("http://h/a b .mp3\r\n");
         // A playlist file or a page may name anything: what is no stream and no file of this
         // machine never reaches the player's list.
         QTest::newRow("an option's shape") << "--log-file=/tmp/x.log" << QByteArray();

@@ -168,11 +168,43 @@ private slots:
         QVERIFY(list.count() <= maxSongs);
         if (maxSongs == 1 || maxSongs == 0)
             QCOMPARE(list.count(), maxSongs);
-        // What was loaded is written back unchanged in content.
+        // What was loaded is written back, a line longer than any name or address cut, and
+        // reads back whole.
         QVERIFY(SavePlayList(list, dir.path()));
         SongList again;
-        LoadPlayList(again, dir.path());
-        QCOMPARE(again.songs(), list.songs());
+        QCOMPARE(LoadPlayList(again, dir.path()), QString());
+        QCOMPARE(again.count(), list.count());
+        for (int i = 0; i < list.count(); ++i) {
+            QCOMPARE(again.name(i), list.name(i).left(again.name(i).size()));
+            QCOMPARE(again.url(i), list.url(i).left(again.url(i).size()));
+            QVERIFY(gbk(again.name(i)).size() <= PlaylistFile::MaxLineBytes);
+        }
+    }
+
+    // A line is cut at a whole character, at most MaxLineBytes as written: one character of
+    // one, two or four bytes at the bound.
+    void longLinesAreCutAtWholeCharacters_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("kept"); // UTF-16 units
+        const QString clef = QStringLiteral("𝄞");
+        QTest::newRow("fits") << QString(PlaylistFile::MaxLineBytes, 'a')
+                              << int(PlaylistFile::MaxLineBytes);
+        QTest::newRow("ASCII") << QString(3000, 'a') << int(PlaylistFile::MaxLineBytes);
+        QTest::newRow("Chinese") << QString(1500, QChar(0x6b4c))
+                                 << int(PlaylistFile::MaxLineBytes / 2);
+        QTest::newRow("Chinese after one ASCII")
+            << "a" + QString(1500, QChar(0x6b4c)) << int(1 + (PlaylistFile::MaxLineBytes - 1) / 2);
+        QTest::newRow("four-byte pairs after one ASCII")
+            << "a" + clef.repeated(600) << int(1 + 2 * ((PlaylistFile::MaxLineBytes - 1) / 4));
+    }
+    void longLinesAreCutAtWholeCharacters() {
+        QFETCH(QString, line);
+        QFETCH(int, kept);
+        const QByteArray bytes = PlaylistFile::serialize({{line, line}});
+        bool whole = false;
+        const QList<Song> back = PlaylistFile::parse(bytes, 10, &whole);
+        QVERIFY(whole);
+        QCOMPARE(back, (QList<Song>{{line.left(kept), line.left(kept)}}));
     }
 
     void aFailedSaveKeepsTheOldFile() {

@@ -1,3 +1,4 @@
+#include "lists/playlist_file.h"
 #include "lists/song_list.h"
 
 #include <QSignalSpy>
@@ -79,6 +80,37 @@ private slots:
         QCOMPARE(changed.count(), 1);
         list.exchange(0, 7); // out of range: nothing
         QCOMPARE(list.name(0), QStringLiteral("MP3→歌2"));
+    }
+
+    // A line break in a name or URL (a result page's link text, say) would split the entry
+    // in a saved playlist and swap every later name and URL at the next start.
+    void lineBreaksNeverEnterAList_data() {
+        QTest::addColumn<QString>("lineBreak");
+        QTest::newRow("CR") << "\r";
+        QTest::newRow("LF") << "\n";
+        QTest::newRow("CR LF") << "\r\n";
+        QTest::newRow("line separator") << QString(QChar(0x2028));
+        QTest::newRow("paragraph separator") << QString(QChar(0x2029));
+        QTest::newRow("next line") << QString(QChar(0x85));
+    }
+    void lineBreaksNeverEnterAList() {
+        QFETCH(QString, lineBreak);
+        const Song broken{"MP3→月亮" + lineBreak + "代表", "http://h/a" + lineBreak + "b.mp3"};
+        const Song plain{"MP3→晴天", "http://h/c.mp3"};
+        const Song mended{"MP3→月亮 代表", "http://h/a b.mp3"};
+        SongList one, many, replaced;
+        one.append(broken);
+        one.append(plain);
+        many.append(QList<Song>{broken, plain});
+        replaced.replaceAll({broken, plain});
+        for (const SongList *list : {&one, &many, &replaced}) {
+            QCOMPARE(list->songs(), (QList<Song>{mended, plain}));
+            QList<Song> readBack;
+            bool whole = false;
+            readBack = PlaylistFile::parse(PlaylistFile::serialize(list->songs()), 100, &whole);
+            QVERIFY(whole);
+            QCOMPARE(readBack, list->songs());
+        }
     }
 
     void aHugeNameIsShownCutButKeptWhole() {
