@@ -20,7 +20,7 @@ struct Category {
 const QList<Category> &Categories();
 // The order the update fetches them in.
 const QStringList &FetchOrder();
-// "guanggao.dh": its presence says the local catalogue exists.
+// "guanggao.dh": the file the server is asked for first, to test the connection.
 QString MarkerFile();
 // The games category, which the window opens with.
 constexpr int FirstShownCategory = 1;

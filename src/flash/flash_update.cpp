@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <algorithm>
 
 const QString FlashUpdate::TextNoServer = QStringLiteral("无法连接上远程服务器以获取数据！");
 
@@ -20,7 +22,12 @@ void FlashUpdate::start(bool force) {
     if (fetch_)
         return;
     const QDir folder(folder_);
-    if (!force && QFile::exists(folder.filePath(FlashCatalogue::MarkerFile()))) {
+    // A set that an update killed half way, or a full disk, left without some of its files
+    // is fetched again: the marker alone does not make the catalogue whole.
+    const QStringList &files = FlashCatalogue::FetchOrder();
+    if (!force && std::all_of(files.begin(), files.end(), [&folder](const QString &file) {
+            return QFileInfo(folder.filePath(file)).isFile();
+        })) {
         emit finished(true);
         return;
     }
@@ -49,10 +56,16 @@ void FlashUpdate::fetched(int index, const QString &text, bool ok) {
     if (!ok)
         return; // the previous file stays as it was
     QSaveFile file(QDir(folder_).filePath(FlashCatalogue::FetchOrder().value(index - 1)));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a full disk) shows in write()'s count and the file is
+    // not committed cut short: the previous one stays.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
     QStringEncoder encode("GB18030");
-    file.write(encode(FlashCatalogue::StoredText(text)));
+    const QByteArray bytes = encode(FlashCatalogue::StoredText(text));
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return;
+    }
     file.commit();
 }
 

@@ -7,8 +7,8 @@ class Dialogs;
 class FetchTexts;
 class TransferFactory;
 
-// UpdateFlashData: fetches the ten catalogue files into the Flash folder when the local
-// catalogue is missing, or always when forced. The server is first asked for the marker file;
+// UpdateFlashData: fetches the ten catalogue files into the Flash folder when any of them is
+// missing, or always when forced. The server is first asked for the marker file;
 // without ".swf" in its answer nothing is written. Each file is replaced whole or not at all:
 // one that cannot be fetched keeps its previous text.
 class FlashUpdate : public QObject {

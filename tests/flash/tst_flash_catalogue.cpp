@@ -13,6 +13,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 const QString Data = QStringLiteral("http://data.example/");
@@ -217,6 +219,45 @@ private slots:
         QCOMPARE(QDir(folder).exists(), otherFile);
         if (force)
             QCOMPARE(fileBytes(folder + "/guanggao.dh"), QByteArray("kept\r\n"));
+    }
+
+    // An update killed half way left the marker and some files: the next opening fetches the
+    // set again. A full disk commits nothing cut short: the files that did not fit stay as
+    // they were (here: missing), and are fetched at the opening after.
+    void aPartialSetIsFetchedAgainAndAFullDiskCommitsNothingCut() {
+        QTemporaryDir app;
+        const QString folder = FlashCatalogue::FlashFolder(app.path());
+        QDir().mkpath(folder);
+        for (const QString &file : FlashCatalogue::FetchOrder().mid(0, 4)) {
+            QFile f(folder + "/" + file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old\r\nold.swf\r\n");
+        }
+        FakeTransferFactory network;
+        FakeDialogs dialogs;
+        FlashUpdate update(network, dialogs, Data, folder);
+        QSignalSpy finished(&update, &FlashUpdate::finished);
+        update.start(false);
+        FakeTransfer *t = network.last();
+        QVERIFY(t);
+        t->answer("a.swf");
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        for (const QString &file : FlashCatalogue::FetchOrder())
+            t->answer(file == "katong.dh" ? QString(200, 'x') + ".swf" : "n\r\nn.swf");
+        setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(fileBytes(folder + "/guanggao.dh"), QByteArray("n\r\nn.swf\r\n"));
+        QVERIFY(!QFile::exists(folder + "/katong.dh"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 9);
+        FlashUpdate again(network, dialogs, Data, folder);
+        const qsizetype made = network.made.size();
+        again.start(false);
+        QCOMPARE(network.made.size(), made + 1);
     }
 
     void aFileFailingOnTheWayKeepsItsText() {

@@ -20,7 +20,9 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -59,6 +61,15 @@ private slots:
                                          sink.write(block.data(), block.size());
                                          return offset < (64u << 20);
                                      });
+        });
+        // An animation that trickles in for ever, a byte at a time, each in good time.
+        http.server.Get("/bad/drip.swf", [](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider(
+                "application/x-shockwave-flash", [](size_t offset, httplib::DataSink &sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(offset < 8 ? 0 : 200));
+                    sink.write(offset < 3 ? &"FWS"[offset] : "x", 1);
+                    return sink.is_writable();
+                });
         });
         http.server.Get("/probe", [](const httplib::Request &, httplib::Response &res) {
             res.set_header("Access-Control-Allow-Origin", "*");
@@ -187,6 +198,9 @@ private slots:
                                        << "这个动画文件太大（超过 32 MB），无法播放。";
         QTest::newRow("missing") << "/bad/none.swf"
                                  << "无法下载这个动画文件，请稍后再试。";
+        QTest::newRow("trickling in for ever")
+            << "/bad/drip.swf"
+            << "这个动画文件下载得太慢，已停止下载，请稍后再试。";
     }
     void badFilesAreSaidPlainly() {
         QFETCH(QString, path);
@@ -203,6 +217,8 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    // The animation's overall deadline, shortened from minutes for the trickling file.
+    qputenv("TONAPLY_FLASH_FETCH_DEADLINE_MS", "4000");
     QApplication app(argc, argv);
     TestFlashPlayback test;
     return QTest::qExec(&test, argc, argv);

@@ -53,8 +53,11 @@ struct Fixture {
         windows->ShowNetFlash();
         return windows->netFlash();
     }
-    // Opens with local files and waits for the designed pause.
+    // Opens with local files (the whole set, the others empty) and waits for the designed
+    // pause.
     frmNetFlash *openLoaded() {
+        for (const QString &file : FlashCatalogue::FetchOrder())
+            writeLocal(file, {});
         writeLocal("guanggao.dh", catalogue("广告", 2));
         writeLocal("youxi.dh", catalogue("游戏", 3));
         frmNetFlash *w = open();

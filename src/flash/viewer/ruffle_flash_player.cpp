@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -18,6 +19,10 @@ namespace {
 const QString TextNotFetched = QStringLiteral("无法下载这个动画文件，请稍后再试。");
 const QString TextNotFlash = QStringLiteral("这个文件不是 Flash 动画，无法播放。");
 const QString TextTooLarge = QStringLiteral("这个动画文件太大（超过 32 MB），无法播放。");
+const QString TextTooSlow = QStringLiteral("这个动画文件下载得太慢，已停止下载，请稍后再试。");
+// The longest an animation may take to come, however steadily it trickles in (Qt's own
+// time-out restarts with every byte).
+constexpr int DefaultFetchDeadlineMs = 120000;
 const QString TextPlayerEnded = QStringLiteral("动画播放组件意外退出，请重新打开动画。");
 
 bool isAnimation(const QByteArray &bytes) {
@@ -72,7 +77,7 @@ private:
 
 RuffleFlashPlayer::RuffleFlashPlayer(const QString &folder, QObject *parent)
     : FlashPlayer(parent), folder_(folder), profile_(new QWebEngineProfile(this)),
-      net_(new QNetworkAccessManager(this)) {
+      net_(new QNetworkAccessManager(this)), fetchDeadlineMs_(DefaultFetchDeadlineMs) {
     // Off the record: nothing of an animation is kept on disk.
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -161,6 +166,19 @@ void RuffleFlashPlayer::play() {
         }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { arrived(reply); });
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, reply] {
+        if (reply != fetching_)
+            return;
+        dropFetch();
+        emit failed(TextTooSlow);
+    });
+    deadline->start(fetchDeadlineMs_);
+}
+
+void RuffleFlashPlayer::setFetchDeadline(int ms) {
+    fetchDeadlineMs_ = ms;
 }
 
 void RuffleFlashPlayer::arrived(QNetworkReply *reply) {

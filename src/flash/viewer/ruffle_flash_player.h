@@ -30,6 +30,8 @@ public:
     QWidget *view() override;
 
     static constexpr qint64 MaxAnimationBytes = 32 * 1024 * 1024;
+    // The longest an animation may take to come, from its request to its end.
+    void setFetchDeadline(int ms);
 
 private:
     void loadPage();
@@ -47,4 +49,5 @@ private:
     QPointer<QNetworkReply> fetching_;
     QByteArray pending_; // an animation waiting for the page
     bool pageReady_ = false;
+    int fetchDeadlineMs_;
 };

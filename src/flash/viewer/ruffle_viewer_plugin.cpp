@@ -50,5 +50,9 @@ FlashPlayer *RuffleViewerPlugin::newFlashPlayer(QObject *parent, QString *reason
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     shareOpenGlContexts();
-    return new RuffleFlashPlayer(folder, parent);
+    auto *player = new RuffleFlashPlayer(folder, parent);
+    // The tests' way to see the deadline at work without waiting minutes for it.
+    if (const int ms = qEnvironmentVariableIntValue("TONAPLY_FLASH_FETCH_DEADLINE_MS"); ms > 0)
+        player->setFetchDeadline(ms);
+    return player;
 }
