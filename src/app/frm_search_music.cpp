@@ -277,6 +277,9 @@ void frmSearchMusic::Form_Load() {
 }
 
 void frmSearchMusic::GetNewVersion() {
+    // No address an update may come from: no check.
+    if (session_.endpoints().updateInstallerUrl.isEmpty())
+        return;
     if (!versionRequest_)
         versionRequest_ = std::make_unique<VersionCheck::Request>(
             session_.network(), session_.endpoints().dataServerUrl);

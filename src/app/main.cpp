@@ -6,6 +6,7 @@
 #include "app/player/mpv_player_factory.h"
 #include "app/player/mpv_stream_player.h"
 #include "app/session.h"
+#include "app/version_check.h"
 #include "flash/flash_plugin_loader.h"
 #include "lists/playback_controller.h"
 #include "platform/aria2_download_manager.h"
@@ -24,6 +25,7 @@
 #include "ui/skin.h"
 
 #include <QApplication>
+#include <QDir>
 #include <memory>
 
 int main(int argc, char *argv[]) {
@@ -63,12 +65,16 @@ int main(int argc, char *argv[]) {
     steps.showMainWindow = [&] {
         network = std::make_unique<QtTransferFactory>();
         realAudio1 = std::make_unique<MpvStreamPlayer>(true, MpvCore::Options{}, false);
+        const QString appFolder = AppFolder::Locate();
+        const bool ownFolder = QDir(appFolder) == QDir(QCoreApplication::applicationDirPath());
         session = std::make_unique<Session>(
             Session::Ports{dialogs, clipboard, shell, *realAudio1, *network, downloadDialog,
                            downloadManager, players, flash, installer},
-            ServerEndpoints{modMain::DataServerUrl(), modMain::UpdateInstallerUrl(),
-                            SearchQuery::Hosts::BuiltIn()},
-            AppFolder::Locate(), PlaybackController::DefaultMetafileFolder());
+            ServerEndpoints{
+                modMain::DataServerUrl(),
+                VersionCheck::InstallerUrlInUse(modMain::UpdateInstallerUrl(), ownFolder),
+                SearchQuery::Hosts::BuiltIn()},
+            appFolder, PlaybackController::DefaultMetafileFolder());
         extraWindows = std::make_unique<ExtraWindows>(*session);
         window = std::make_unique<frmSearchMusic>(*session, *extraWindows);
         // The window may close while it is still loading (a slow data server): exit() then

@@ -50,6 +50,12 @@ bool readNumber(const QString &text, float *value) {
 }
 } // namespace
 
+QString InstallerUrlInUse(const QString &compiledIn, bool runsFromOwnFolder) {
+    if (runsFromOwnFolder || compiledIn.startsWith(QStringLiteral("https://")))
+        return compiledIn;
+    return {};
+}
+
 bool IsNewer(const QString &running, const QString &fileText) {
     const QString announced = trimSpaces(fileText);
     if (announced.size() != 4)

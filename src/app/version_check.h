@@ -21,6 +21,13 @@ extern const QString TextUpgradeFailed;
 // once the spaces at both ends are gone, read as a number greater than running's.
 bool IsNewer(const QString &running, const QString &fileText);
 
+// The installer address the version check uses; "" turns the check off. A program run from
+// its own folder (the build tree, a portable copy: the demo) takes its compiled-in address
+// as it is. An installed program takes an update only from an https:// address: a loopback
+// or plain http address could be answered by any program of the machine or the network path,
+// which would then have its installer run.
+QString InstallerUrlInUse(const QString &compiledIn, bool runsFromOwnFolder);
+
 // The question to the data server, on a transfer of its own: asked as soon as it is made, so
 // the answer is on its way while the main window is being built.
 class Request : public QObject {

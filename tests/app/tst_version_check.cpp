@@ -89,6 +89,26 @@ private slots:
         QCOMPARE(said, messages);
         QCOMPARE(installer.calls, calls);
     }
+
+    // An installed program takes an update from https only; the build tree and a portable
+    // copy (the demo, its server on this machine) keep their compiled-in address.
+    void anInstalledProgramUpdatesOnlyOverHttps_data() {
+        QTest::addColumn<QString>("compiledIn");
+        QTest::addColumn<bool>("ownFolder");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("demo, loopback") << "http://127.0.0.1:18143/setup.exe" << true << true;
+        QTest::newRow("installed, loopback")
+            << "http://127.0.0.1:18143/setup.exe" << false << false;
+        QTest::newRow("installed, plain http") << "http://example.com/setup.exe" << false << false;
+        QTest::newRow("installed, https") << "https://example.com/setup.exe" << false << true;
+    }
+    void anInstalledProgramUpdatesOnlyOverHttps() {
+        QFETCH(QString, compiledIn);
+        QFETCH(bool, ownFolder);
+        QFETCH(bool, checked);
+        QCOMPARE(VersionCheck::InstallerUrlInUse(compiledIn, ownFolder),
+                 checked ? compiledIn : QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVersionCheck)
