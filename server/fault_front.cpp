@@ -32,8 +32,20 @@ constexpr Named Names[] = {
     {Kind::ChunkFlood, "chunk-flood"},
     {Kind::BadChunk, "bad-chunk"},
     {Kind::HugeAsx, "huge-asx"},
+    {Kind::HostileEntries, "hostile-entries"},
 };
 } // namespace
+
+const std::vector<std::string> &HostileAddresses() {
+    static const std::vector<std::string> addresses{"--log-file=/tmp/tonaply-hostile.log",
+                                                    "--script=/tmp/tonaply-hostile.lua",
+                                                    "file:///etc/passwd",
+                                                    "av://lavfi:sine",
+                                                    "-",
+                                                    "javascript:alert(1)",
+                                                    "/etc/passwd"};
+    return addresses;
+}
 
 std::vector<Kind> All() {
     std::vector<Kind> kinds;
@@ -444,6 +456,26 @@ void FaultFront::serve(int client) {
         Answer a = split(fetchUpstream(upstreamPort_, target));
         a.headers.push_back("Transfer-Encoding: chunked");
         sendText(join(a, false) + "zz\r\n" + a.body.substr(0, 16) + "\r\n");
+        break;
+    }
+    case Kind::HostileEntries: {
+        Answer a = split(fetchUpstream(upstreamPort_, target));
+        auto endsWith = [&target](const std::string &end) {
+            return target.size() >= end.size() &&
+                   target.compare(target.size() - end.size(), end.size(), end) == 0;
+        };
+        if (target.rfind("/net", 0) == 0 && endsWith(".txt")) {
+            // Each named so that the file passes for its window's catalogue.
+            a.body.clear();
+            for (const std::string &address : Fault::HostileAddresses())
+                a.body += "bad.rm.asx\r\n" + address + "\r\n";
+        } else if (endsWith(".asx")) {
+            a.body = "<asx version=\"3.0\">";
+            for (const std::string &address : Fault::HostileAddresses())
+                a.body += "<entry><ref href=\"" + address + "\"/></entry>";
+            a.body += "</asx>";
+        }
+        sendText(join(a) + a.body);
         break;
     }
     case Kind::HugeAsx: {

@@ -13,21 +13,26 @@
 namespace Fault {
 
 enum class Kind {
-    Refuse,       // nothing listens: the connection is refused
-    Hang,         // the request is read and never answered
-    Stall,        // the headers come, the body never does
-    Drip,         // the whole answer, one byte per interval
-    Reset,        // the headers and half the body, then the connection is reset
-    Garbage,      // bytes that are not HTTP at all, then the connection closes
-    Huge,         // a body far over any sane size, its length announced
-    HugeUnsized,  // the same without a length, ending when the connection closes
-    RedirectLoop, // every answer sends the client back to the same address
-    WrongCharset, // the real body, announced as UTF-8
-    BadGb18030,   // the real body with invalid GB18030 sequences, announced as GB18030
-    ChunkFlood,   // an endless chunked body of one-byte chunks, as fast as the client takes it
-    BadChunk,     // a chunked body whose first chunk size is not a number, then the close
-    HugeAsx,      // an ".asx" metafile that never ends; everything else as the real server
+    Refuse,         // nothing listens: the connection is refused
+    Hang,           // the request is read and never answered
+    Stall,          // the headers come, the body never does
+    Drip,           // the whole answer, one byte per interval
+    Reset,          // the headers and half the body, then the connection is reset
+    Garbage,        // bytes that are not HTTP at all, then the connection closes
+    Huge,           // a body far over any sane size, its length announced
+    HugeUnsized,    // the same without a length, ending when the connection closes
+    RedirectLoop,   // every answer sends the client back to the same address
+    WrongCharset,   // the real body, announced as UTF-8
+    BadGb18030,     // the real body with invalid GB18030 sequences, announced as GB18030
+    ChunkFlood,     // an endless chunked body of one-byte chunks, as fast as the client takes it
+    BadChunk,       // a chunked body whose first chunk size is not a number, then the close
+    HugeAsx,        // an ".asx" metafile that never ends; everything else as the real server
+    HostileEntries, // channel catalogues and ".asx" files naming options, local files, player
+                    // devices and scripts; everything else as the real server
 };
+
+// What a hostile catalogue names instead of streams.
+const std::vector<std::string> &HostileAddresses();
 
 // Every kind, in the order above.
 std::vector<Kind> All();

@@ -22,6 +22,7 @@
 #include "platform/private_installer.h"
 #include "search/search_flow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -90,6 +91,8 @@ bool getsThrough(Path path, Kind fault) {
         return true;
     case Kind::HugeAsx:
         return path != Path::TvMetafile;
+    case Kind::HostileEntries:
+        return true;
     case Kind::Huge:
         return path == Path::Installer || path == Path::Download;
     case Kind::HugeUnsized:
@@ -208,6 +211,19 @@ private slots:
                 QVERIFY(w && w->isVisible());
                 QVERIFY(w->channels().count() > 0);
                 QVERIFY(s.fakes.dialogs.messages.isEmpty());
+                if (fault == Kind::HostileEntries) {
+                    // Not one entry reaches a player or another program, by any command.
+                    for (int i = 0; i < w->channels().count(); ++i) {
+                        w->channels().clearSelection();
+                        w->channels().setSelected(i, true);
+                        w->channels().setCurrentEntry(i);
+                        w->btnOpen_Click();
+                        w->mnuOpenByPlayer->trigger();
+                    }
+                    QVERIFY(s.fakes.shell.played.isEmpty());
+                    for (const QString &call : s.players.lastStream()->calls)
+                        QVERIFY2(!call.startsWith("source:"), qPrintable(call));
+                }
             } else {
                 QCOMPARE(s.fakes.dialogs.messages.size(), 1);
                 QCOMPARE(s.fakes.dialogs.messages[0].text,
