@@ -140,6 +140,34 @@ void appendStripped(QString &result, QStringView text, qsizetype limit) {
 }
 } // namespace
 
+QString DecodeBasicEntities(QString text) {
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    static const std::pair<QLatin1String, QChar> entities[] = {
+        {QLatin1String("&amp;"), QLatin1Char('&')},  {QLatin1String("&lt;"), QLatin1Char('<')},
+        {QLatin1String("&gt;"), QLatin1Char('>')},   {QLatin1String("&quot;"), QLatin1Char('"')},
+        {QLatin1String("&#39;"), QLatin1Char('\'')}, {QLatin1String("&apos;"), QLatin1Char('\'')}};
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            const QStringView rest = QStringView(text).sliced(i);
+            bool decoded = false;
+            for (const auto &[entity, c] : entities)
+                if (rest.startsWith(entity)) {
+                    out += c;
+                    i += entity.size() - 1;
+                    decoded = true;
+                    break;
+                }
+            if (decoded)
+                continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 QString StripTags(QStringView text) {
     QString result;
     appendStripped(result, text, text.size());
@@ -229,6 +257,8 @@ ParsedPage ParseResultPage(QStringView page, const QString &typeMark) {
             name.reserve(prefix.size() + std::min(text.size(), MaximumNameLength));
             name += prefix;
             appendStripped(name, text, MaximumNameLength);
+            // A name shows "&", not "&amp;": the page's escapes are the page's business.
+            name = DecodeBasicEntities(std::move(name));
             made += name.size() + url.size();
             if (made > budget)
                 break;

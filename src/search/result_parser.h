@@ -29,6 +29,9 @@ constexpr qsizetype MaximumGrowth = 4;
 QString AcceptedUrl(const QString &url);
 // The text with everything from each "<" through the next ">" removed.
 QString StripTags(QStringView text);
+// The text with the five entities of HTML's own characters (&amp; &lt; &gt; &quot; &#39;,
+// &apos; too) read as those characters; any other "&" stays as it is.
+QString DecodeBasicEntities(QString text);
 struct ParsedPage {
     QList<Song> songs; // in page order, the dropped links left out
     int links = 0;     // every link found, dropped ones included

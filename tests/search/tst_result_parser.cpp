@@ -176,6 +176,11 @@ private slots:
         QTest::newRow("an address longer than any song's is dropped")
             << "<a href=\"http://x.example/" + QString(MaximumUrlLength, 'y') + ".mp3\">a</a>"
             << ".mp" << QList<Song>{};
+        QTest::newRow("HTML's own characters in a name")
+            << "<a href=\"http://x.example/s.mp3\">AC&amp;DC &lt;Live&gt; &quot;Rock&#39;n&apos; "
+               "&amp;amp; &copy; &</a>"
+            << ".mp"
+            << QList<Song>{{"MP3→AC&DC <Live> \"Rock'n' &amp; &copy; &", "http://x.example/s.mp3"}};
         QTest::newRow("</A closes its own link")
             << "<A HREF=\"http://x.example/s.rm\">up</A> <a href=\"ftp://x.example/t.rm\">f</a>"
             << ".rm" << QList<Song>{{"RM.→up", "http://x.example/s.rm"}};
@@ -285,7 +290,8 @@ private slots:
             }
             const QString accepted = AcceptedUrl(url);
             if (!accepted.isEmpty())
-                songs.append({prefix + StripTags(text).left(MaximumNameLength), accepted});
+                songs.append({DecodeBasicEntities(prefix + StripTags(text).left(MaximumNameLength)),
+                              accepted});
             pos = next;
         }
         return songs;
@@ -294,10 +300,10 @@ private slots:
     // Random pages made of the pieces that matter: never a crash or a hang, no more songs
     // than links, every URL kept starts with its scheme and ends with the mark.
     void randomPagesEndWithAlignedLists() {
-        const QStringList pieces{"<a href=\"", "http://", "rtsp://", "ftp://", "x.example/",
-                                 ".mp",        ".mp3",    ".rm",     "\"",     "'",
-                                 ">",          "<",       "</a>",    "</A",    "<b>",
-                                 "61",         "://61",   "歌",      " ",      "\r\n"};
+        const QStringList pieces{"<a href=\"", "http://", "rtsp://", "ftp://", "x.example/", ".mp",
+                                 ".mp3",       ".rm",     "\"",      "'",      ">",          "<",
+                                 "</a>",       "</A",     "<b>",     "61",     "://61",      "歌",
+                                 " ",          "\r\n",    "&amp;",   "&lt;",   "&"};
         QRandomGenerator rng(20261209);
         for (int round = 0; round < 20000; ++round) {
             QString page;
