@@ -1,6 +1,7 @@
 #include "engine_standin.h"
 
 #include "data_server.h"
+#include "song_text.h"
 
 #include <httplib.h>
 
@@ -145,8 +146,8 @@ std::vector<Song> Scan(const std::string &folder, const std::string &urlPrefix) 
         if (!mp3 && ext != ".rm" && ext != ".ra" && ext != ".rmvb")
             continue;
         const std::string rel = fs::relative(it->path(), folder, error).generic_string();
-        songs.push_back({it->path().stem().string(), lowerLatin(rel),
-                         urlPrefix + "/" + percentEncode(rel), mp3});
+        songs.push_back(
+            {it->path().stem().string(), Folded(rel), urlPrefix + "/" + percentEncode(rel), mp3});
     }
     std::sort(songs.begin(), songs.end(),
               [](const Song &a, const Song &b) { return a.searchable < b.searchable; });
@@ -164,8 +165,8 @@ std::vector<Song> ReadCatalogue(const std::string &file, const std::string &urlP
         const std::string ext = lowerLatin(rel.extension().string());
         if (line.empty() || (ext != ".mp3" && ext != ".rm"))
             continue;
-        songs.push_back({rel.stem().string(), lowerLatin(line),
-                         urlPrefix + "/" + percentEncode(line), ext == ".mp3"});
+        songs.push_back({rel.stem().string(), Folded(line), urlPrefix + "/" + percentEncode(line),
+                         ext == ".mp3"});
     }
     std::sort(songs.begin(), songs.end(),
               [](const Song &a, const Song &b) { return a.searchable < b.searchable; });
@@ -190,13 +191,54 @@ void ServeCatalogueClips(httplib::Server &server, const std::string &urlPrefix,
     });
 }
 
+std::string Folded(const std::string &utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        char c = utf8[i];
+        // The full-width forms of ASCII, U+FF01..U+FF5E, are three bytes EF Bx yy.
+        if (static_cast<unsigned char>(c) == 0xef && i + 2 < utf8.size()) {
+            const unsigned cp = 0xf000u | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3fu) << 6) |
+                                (static_cast<unsigned char>(utf8[i + 2]) & 0x3fu);
+            if (cp >= 0xff01 && cp <= 0xff5e) {
+                c = static_cast<char>(cp - 0xfee0);
+                i += 2;
+            }
+        }
+        out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
 std::vector<const Song *> Match(const std::vector<Song> &songs, const std::string &keyword,
                                 bool mp3) {
-    const std::string key = lowerLatin(keyword);
+    // Every word must be found: words part at spaces, the ideographic one too. Traditional
+    // characters find simplified ones and the other way round.
+    std::string text = Folded(SongText::Simplified(keyword));
+    for (size_t at; (at = text.find("\xe3\x80\x80")) != std::string::npos;)
+        text.replace(at, 3, " ");
+    std::vector<std::string> words;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
     std::vector<const Song *> hits;
+    if (words.empty())
+        return hits;
+    auto all = [&words](const std::string &text) {
+        return std::all_of(words.begin(), words.end(), [&text](const std::string &w) {
+            return text.find(w) != std::string::npos;
+        });
+    };
     for (const Song &s : songs)
-        if (s.mp3 == mp3 && !key.empty() && s.searchable.find(key) != std::string::npos)
+        if (s.mp3 == mp3 && all(s.searchable))
             hits.push_back(&s);
+    // By title and singer first; otherwise in the songs' own order, so pages never repeat or
+    // skip a song.
+    std::stable_partition(hits.begin(), hits.end(),
+                          [&all](const Song *s) { return !s->primary.empty() && all(s->primary); });
     return hits;
 }
 

@@ -18,6 +18,9 @@ struct Song {
     std::string searchable; // folder and file names, Latin letters in lower case
     std::string path;       // URL path on this server, percent-encoded
     bool mp3 = false;       // otherwise RealMedia
+    // Title and singer as the search compares them: a song found by them comes before one
+    // found only by its album or path. Empty: the searchable text is all there is.
+    std::string primary = {};
 };
 
 // Audio files found below folder, served under urlPrefix (for example "/music").
@@ -31,8 +34,11 @@ std::vector<Song> ReadCatalogue(const std::string &file, const std::string &urlP
 void ServeCatalogueClips(httplib::Server &server, const std::string &urlPrefix,
                          const std::string &mediaFolder);
 
-// The songs matching a keyword (UTF-8), case-insensitive for Latin letters; every song
-// matches the empty keyword... which the engines never receive.
+// Text as the search compares it: Latin letters in lower case, full-width ASCII as ASCII.
+std::string Folded(const std::string &utf8);
+// The songs matching a keyword (UTF-8): every word of it (words part at spaces, the
+// ideographic space too) is in the song's searchable text, compared Folded. No song matches a
+// keyword of no words.
 std::vector<const Song *> Match(const std::vector<Song> &songs, const std::string &keyword,
                                 bool mp3);
 

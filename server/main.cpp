@@ -3,10 +3,12 @@
 #include "data_server.h"
 #include "demo_server.h"
 #include "fault_front.h"
+#include "own_music.h"
 #include "rtsp_albums.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +37,10 @@ void usage(const char *self) {
                  "  --port N     port on 127.0.0.1 (default 18143; 0 picks a free one)\n"
                  "  --rtsp-port N  the album songs over RTSP (default the port after --port)\n"
                  "  --data DIR   the data server's folder (default data/server)\n"
-                 "  --music DIR  a folder of your own music, searchable as well\n"
+                 "  --music DIR  a folder of your own music, searchable as well (again for more;\n"
+                 "               besides the desktop's music folder and the music= lines of\n"
+                 "               ~/.config/tonaply/server.conf)\n"
+                 "  --no-desktop-music  leave the desktop's music folder out\n"
                  "  --fault KIND  every HTTP answer misbehaves: %s\n"
                  "  --fault-interval-ms N  the pause between bytes for --fault drip (1000)\n",
                  self, faultNames().c_str());
@@ -46,7 +51,12 @@ int main(int argc, char *argv[]) {
     int port = 18143;
     int rtspPort = -1;
     std::string data = "data/server";
-    std::string music;
+    std::vector<std::string> music;
+    const char *homeEnv = std::getenv("HOME");
+    const std::string home = homeEnv ? homeEnv : "";
+    const char *configEnv = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = configEnv && *configEnv ? configEnv : home + "/.config";
+    bool desktopMusic = true;
     bool faulty = false;
     Fault::Kind fault = Fault::Kind::Hang;
     int dripIntervalMs = 1000;
@@ -59,7 +69,9 @@ int main(int argc, char *argv[]) {
         } else if (!std::strcmp(argv[i], "--data") && hasValue) {
             data = argv[++i];
         } else if (!std::strcmp(argv[i], "--music") && hasValue) {
-            music = argv[++i];
+            music.push_back(OwnMusic::ExpandHome(argv[++i], home));
+        } else if (!std::strcmp(argv[i], "--no-desktop-music")) {
+            desktopMusic = false;
         } else if (!std::strcmp(argv[i], "--fault") && hasValue &&
                    Fault::FromName(argv[i + 1], fault)) {
             faulty = true;
@@ -71,13 +83,32 @@ int main(int argc, char *argv[]) {
             return 2;
         }
     }
+    // The folders named on the command line, then in the settings file, then the desktop's
+    // music folder; each once.
+    for (const std::string &folder :
+         OwnMusic::FoldersFromSettings(config + "/tonaply/server.conf", home))
+        music.push_back(folder);
+    if (desktopMusic) {
+        const std::string desktop = OwnMusic::DesktopMusicFolder(home, config);
+        if (!desktop.empty())
+            music.push_back(desktop);
+    }
+    std::vector<std::string> folders;
+    for (const std::string &folder : music)
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
     httplib::Server server;
     std::string error;
-    const long songCount = DemoServer::ServeEverything(server, data, music, &error);
+    std::vector<std::string> unreadable;
+    const long songCount = DemoServer::ServeEverything(server, data, folders, &error, &unreadable);
     if (songCount < 0) {
         std::fprintf(stderr, "tonaply-server: %s\n", error.c_str());
         return 1;
     }
+    // The rest is served all the same: the demo data and the folders that could be read.
+    for (const std::string &folder : unreadable)
+        std::fprintf(stderr, "tonaply-server: cannot read the music folder %s, skipped\n",
+                     folder.c_str());
     running = &server;
     std::signal(SIGTERM, stop);
     std::signal(SIGINT, stop);

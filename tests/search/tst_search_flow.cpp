@@ -224,7 +224,8 @@ private slots:
         QVERIFY(f.locked());
         f.answerAll();
         QVERIFY(f.unlocked->wait(1000));
-        QCOMPARE(f.w().searchList().count(), 7); // 月亮 2 and 月亮 20 to 25
+        // Every word of the keyword: 月亮 2, 12 and 20 to 25.
+        QCOMPARE(f.w().searchList().count(), 8);
     }
 
     // The real transfers on a real server: the streaming base is read at start while the

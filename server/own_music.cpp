@@ -1,0 +1,293 @@
+#include "own_music.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace OwnMusic {
+
+namespace {
+// Every format the player plays; RealMedia is the engines' other type.
+const std::set<std::string> Formats{".mp3", ".mp2",  ".m4a", ".aac", ".flac", ".ogg",
+                                    ".oga", ".opus", ".wma", ".ape", ".wav",  ".wv",
+                                    ".mpc", ".rm",   ".ra",  ".rmvb"};
+const std::set<std::string> RealMedia{".rm", ".ra", ".rmvb"};
+// What browsers and download managers name a download under way.
+const std::set<std::string> Partial{".part", ".crdownload", ".download", ".tmp",
+                                    ".!ut",  ".!qb",        ".aria2"};
+
+std::string lower(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool validUtf8(const std::string &s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t n = 0;
+        unsigned char low = 0x80, high = 0xbf; // the second byte's range
+        if (c < 0x80)
+            n = 0;
+        else if (c >= 0xc2 && c <= 0xdf)
+            n = 1;
+        else if (c >= 0xe0 && c <= 0xef) {
+            n = 2;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            n = 3;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        } else
+            return false;
+        if (i + n >= s.size() && n > 0)
+            return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+std::string mimeOf(const std::string &ext) {
+    static const std::vector<std::pair<std::string, std::string>> types{
+        {".mp3", "audio/mpeg"},          {".mp2", "audio/mpeg"},
+        {".m4a", "audio/mp4"},           {".aac", "audio/aac"},
+        {".flac", "audio/flac"},         {".ogg", "audio/ogg"},
+        {".oga", "audio/ogg"},           {".opus", "audio/ogg"},
+        {".wma", "audio/x-ms-wma"},      {".ape", "audio/x-ape"},
+        {".wav", "audio/wav"},           {".rm", "application/vnd.rn-realmedia"},
+        {".ra", "audio/x-pn-realaudio"}, {".rmvb", "application/vnd.rn-realmedia-vbr"}};
+    for (const auto &[e, mime] : types)
+        if (e == ext)
+            return mime;
+    return "application/octet-stream";
+}
+
+// RFC 5987: the name in UTF-8, every byte outside the plain set escaped.
+std::string dispositionName(const std::string &utf8) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : utf8) {
+        if (std::isalnum(c) || std::strchr("!#$&+-.^_`|~", c))
+            out += static_cast<char>(c);
+        else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::string ExpandHome(const std::string &path, const std::string &home) {
+    if (path == "~")
+        return home;
+    if (path.rfind("~/", 0) == 0)
+        return home + path.substr(1);
+    return path;
+}
+
+std::string NameText(const std::string &bytes) {
+    return validUtf8(bytes) ? bytes : EngineStandIn::GbkToUtf8(bytes);
+}
+
+std::string DesktopMusicFolder(const std::string &home, const std::string &configHome) {
+    std::ifstream dirs(fs::path(configHome) / "user-dirs.dirs");
+    for (std::string line; std::getline(dirs, line);) {
+        const std::string key = "XDG_MUSIC_DIR=\"";
+        if (line.rfind(key, 0) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        value = value.substr(0, value.rfind('"'));
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        // The desktop writes $HOME itself when it has no music folder.
+        if (value != home && !value.empty())
+            return value;
+    }
+    for (const char *name : {"音乐", "Music"}) {
+        std::error_code error;
+        const fs::path folder = fs::path(home) / name;
+        if (fs::is_directory(folder, error))
+            return folder.string();
+    }
+    return {};
+}
+
+std::vector<std::string> FoldersFromSettings(const std::string &settingsFile,
+                                             const std::string &home) {
+    std::vector<std::string> folders;
+    std::ifstream in(settingsFile);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        if (line.compare(start, 6, "music=") != 0)
+            continue;
+        std::string folder = line.substr(start + 6);
+        folder.erase(folder.find_last_not_of(" \t") + 1);
+        if (!folder.empty())
+            folders.push_back(ExpandHome(folder, home));
+    }
+    return folders;
+}
+
+bool IsSongFile(const std::string &fileName) {
+    if (fileName.rfind("._", 0) == 0)
+        return false;
+    const fs::path name(fileName);
+    const std::string ext = lower(name.extension().string());
+    if (Partial.count(ext))
+        return false;
+    return Formats.count(ext) > 0 && !name.stem().empty();
+}
+
+std::vector<Track> Scan(const std::vector<std::string> &folders,
+                        std::vector<std::string> *unreadable) {
+    std::vector<Track> tracks;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const std::string &folder : folders) {
+        // By hand, not with the standard's recursive iterator: a link to a folder is followed
+        // once, so a loop of links ends, and a folder that cannot be read is skipped alone.
+        std::vector<fs::path> pending{folder};
+        bool first = true;
+        while (!pending.empty()) {
+            const fs::path dir = pending.back();
+            pending.pop_back();
+            struct stat st {};
+            if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                !seen.insert({st.st_dev, st.st_ino}).second) {
+                if (first && unreadable)
+                    unreadable->push_back(folder);
+                first = false;
+                continue;
+            }
+            std::error_code error;
+            fs::directory_iterator it(dir, error);
+            if (error) {
+                if (unreadable)
+                    unreadable->push_back(first ? folder : dir.string());
+                first = false;
+                continue;
+            }
+            first = false;
+            std::vector<fs::path> files;
+            for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+                const fs::path path = it->path();
+                struct stat entry {};
+                if (::stat(path.c_str(), &entry) != 0)
+                    continue; // a dangling link, a file gone since it was listed
+                if (S_ISDIR(entry.st_mode))
+                    pending.push_back(path);
+                else if (S_ISREG(entry.st_mode) && entry.st_size > 0 &&
+                         IsSongFile(path.filename().string()))
+                    files.push_back(path);
+            }
+            std::sort(files.begin(), files.end());
+            for (const fs::path &path : files) {
+                Track t;
+                t.file = path.string();
+                t.name = NameText(path.stem().string());
+                t.ext = lower(path.extension().string());
+                std::error_code e;
+                t.display = NameText(fs::relative(path, folder, e).generic_string());
+                if (t.display.empty())
+                    t.display = t.name + t.ext;
+                t.realMedia = RealMedia.count(t.ext) > 0;
+                // RealMedia has no tags TagLib reads: its name says it all.
+                if (!t.realMedia)
+                    t.tags = SongText::Read(t.file);
+                tracks.push_back(std::move(t));
+            }
+        }
+    }
+    return tracks;
+}
+
+std::string ListedName(const Track &track) {
+    if (track.tags.title.empty())
+        return track.name;
+    if (track.tags.artist.empty())
+        return track.tags.title;
+    return track.tags.title + " - " + track.tags.artist;
+}
+
+std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks,
+                                       const std::string &prefix) {
+    std::vector<EngineStandIn::Song> songs;
+    songs.reserve(tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const Track &t = tracks[i];
+        const SongText::Tags &tags = t.tags;
+        // Without tags the file name stands for title and singer.
+        const std::string primary =
+            tags.title.empty() && tags.artist.empty() ? t.name : tags.title + " / " + tags.artist;
+        std::string searchable =
+            EngineStandIn::Folded(primary + " / " + tags.album + " / " + t.display) +
+            SongText::SearchForms(primary + " / " + tags.album);
+        songs.push_back({ListedName(t), std::move(searchable),
+                         prefix + "/" + std::to_string(i) + (t.realMedia ? ".rm" : ".mp3"),
+                         !t.realMedia,
+                         EngineStandIn::Folded(primary) + SongText::SearchForms(primary)});
+    }
+    return songs;
+}
+
+void Serve(httplib::Server &server, std::shared_ptr<const std::vector<Track>> tracks,
+           const std::string &prefix) {
+    server.Get(prefix + R"(/(\d{1,9})\.(mp3|rm))", [tracks](const httplib::Request &req,
+                                                            httplib::Response &res) {
+        const size_t i = std::stoul(req.matches[1]);
+        struct stat st {};
+        if (i >= tracks->size() || ::stat((*tracks)[i].file.c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode)) {
+            res.status = 404;
+            return;
+        }
+        const Track &t = (*tracks)[i];
+        auto file = std::make_shared<std::ifstream>(t.file, std::ios::binary);
+        if (!*file) {
+            res.status = 404;
+            return;
+        }
+        res.set_header("Content-Disposition",
+                       "inline; filename*=UTF-8''" + dispositionName(t.name + t.ext));
+        // Read as asked, a piece at a time: a seek costs what it reads.
+        res.set_content_provider(static_cast<size_t>(st.st_size), mimeOf(t.ext),
+                                 [file](size_t offset, size_t length, httplib::DataSink &sink) {
+                                     char buffer[64 * 1024];
+                                     file->clear();
+                                     file->seekg(static_cast<std::streamoff>(offset));
+                                     const auto want = static_cast<std::streamsize>(
+                                         std::min(length, sizeof buffer));
+                                     file->read(buffer, want);
+                                     const std::streamsize got = file->gcount();
+                                     // A file cut short since: the answer ends, as a broken one.
+                                     if (got <= 0)
+                                         return false;
+                                     sink.write(buffer, static_cast<size_t>(got));
+                                     return true;
+                                 });
+    });
+}
+
+} // namespace OwnMusic

@@ -1,0 +1,331 @@
+// The household's own music in tonaply-server: its folders, the files that are songs, names in
+// every encoding a file system holds, every word of a keyword, and files served by number
+// from disk in ranges, under their real names. The result pages are read by the program's
+// own parser.
+#include "demo_server.h"
+#include "engine_standin.h"
+#include "net/test_http_server.h"
+#include "own_music.h"
+#include "search/result_parser.h"
+#include "song_text.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QByteArray disposition;
+};
+
+Answer get(const QString &url, const QByteArray &range = {}) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+             reply->rawHeader("Content-Disposition")};
+    reply->deleteLater();
+    return a;
+}
+
+// A file of the given bytes at a path given as bytes (names need not be UTF-8).
+void write(const QByteArray &path, const QByteArray &bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+QByteArray gbk(const QString &text) {
+    QStringEncoder encode("GB18030");
+    return encode(text);
+}
+
+QByteArray demoSong() {
+    QFile f(TONAPLY_DEMO_DATA "/media/song1.mp3");
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The song with an ID3v1 tag of 8-bit text (as old Chinese Windows players wrote them).
+QByteArray withId3v1(QByteArray song, const QByteArray &title, const QByteArray &artist,
+                     const QByteArray &album) {
+    // A demo song carries an ID3v2 tag of its own: that would win over the ID3v1 one.
+    if (song.startsWith("ID3")) {
+        const auto b = [&song](int i) { return static_cast<unsigned char>(song[i]) & 0x7f; };
+        song.remove(0, 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9)));
+    }
+    auto field = [](QByteArray text, int size) {
+        text.resize(size, '\0');
+        return text;
+    };
+    return song + "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + "2003" +
+           field({}, 30) + QByteArray(1, '\xff');
+}
+
+// The song with an ID3v2.3 tag whose frames are marked ISO-8859-1 but hold these bytes.
+QByteArray withId3v2Latin1(QByteArray song, const QByteArray &title, const QByteArray &artist) {
+    if (song.startsWith("ID3")) {
+        const auto b = [&song](int i) { return static_cast<unsigned char>(song[i]) & 0x7f; };
+        song.remove(0, 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9)));
+    }
+    auto frame = [](const char *id, const QByteArray &text) {
+        const int size = text.size() + 1;
+        QByteArray f(id);
+        f += char(size >> 24) + QByteArray() + char(size >> 16) + char(size >> 8) + char(size);
+        f += QByteArray(2, '\0') + QByteArray(1, '\0') + text; // flags, ISO-8859-1
+        return f;
+    };
+    const QByteArray frames = frame("TIT2", title) + frame("TPE1", artist);
+    const int n = frames.size();
+    QByteArray head("ID3\x03\x00\x00", 6);
+    head += char((n >> 21) & 0x7f) + QByteArray() + char((n >> 14) & 0x7f) + char((n >> 7) & 0x7f) +
+            char(n & 0x7f);
+    return head + frames + song;
+}
+} // namespace
+
+class TestOwnMusic : public QObject {
+    Q_OBJECT
+    QTemporaryDir music;
+    QTemporaryDir elsewhere;
+    TestHttpServer http;
+
+    // The songs the engine lists for a keyword, as the program reads the page.
+    QList<Song> search(const QString &keyword, bool mp3) {
+        QStringEncoder encode("GB18030");
+        QByteArray query = QByteArray(encode(keyword)).toPercentEncoding();
+        const Answer a = get(http.url("/search?p=") + QString::fromLatin1(query) +
+                             (mp3 ? "&mimetype=mp3" : "&mimetype=rm"));
+        QStringDecoder decode("GB18030");
+        const QString page = decode(a.body);
+        return ResultParser::ParseResultPage(page, mp3 ? ".mp" : ".rm").songs;
+    }
+
+private slots:
+    void initTestCase() {
+        const QByteArray root = QFile::encodeName(music.path());
+        QVERIFY(QDir(music.path()).mkpath("周杰伦/叶惠美"));
+        write(root + "/周杰伦/叶惠美/晴天.mp3", "ID3 a song");
+        write(root + "/周杰伦/七里香.flac", "fLaC a song");
+        write(root + "/" + gbk("张学友 - 吻别") + ".MP3", "GBK-named song");
+        write(root + "/Beyonc\xc3\xa9 - Halo.m4a", "UTF-8 Latin");
+        write(root + "/old clip.rmvb", "RealMedia");
+        write(root + "/AC&DC <live>.ogg", "escapes");
+        // Tags of 8-bit GBK text, in ID3v1 and in ID3v2 frames marked ISO-8859-1, and a true
+        // Latin-1 one; the file names say nothing.
+        write(root + "/track01.mp3",
+              withId3v1(demoSong(), gbk("晴天"), gbk("周杰伦"), gbk("叶惠美")));
+        write(root + "/track02.mp3", withId3v2Latin1(demoSong(), gbk("吻别"), gbk("张学友")));
+        write(root + "/track03.mp3", withId3v1(demoSong(), "Halo", "Beyonc\xe9", "I Am"));
+        write(root + "/._晴天.mp3", "macOS shadow");
+        write(root + "/empty.mp3", "");
+        write(root + "/half.mp3.part", "under way");
+        write(root + "/notes.txt", "not a song");
+        // A folder elsewhere, linked in; and a link that loops back.
+        write(QFile::encodeName(elsewhere.path()) + "/linked song.wma", "linked");
+        QVERIFY(QFile::link(elsewhere.path(), music.filePath("linked")));
+        QVERIFY(QFile::link(music.path(), music.filePath("周杰伦/loop")));
+        std::vector<std::string> unreadable;
+        QVERIFY(DemoServer::ServeEverything(http.server, TONAPLY_DEMO_DATA,
+                                            {music.path().toStdString(), "/no/such/folder"},
+                                            nullptr, &unreadable) > 0);
+        QCOMPARE(unreadable, std::vector<std::string>{"/no/such/folder"});
+        http.start();
+    }
+
+    // Each song once (the loop of links ends), in every format the player plays, RealMedia
+    // under its own type; what is no song is not listed.
+    void theSongsOfTheFoldersAreFound_data() {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("mp3");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("a singer's folder and tags")
+            << "周杰伦" << true << QStringList{"七里香", "晴天", "晴天 - 周杰伦"};
+        QTest::newRow("two words") << "周杰伦 晴天" << true << QStringList{"晴天", "晴天 - 周杰伦"};
+        QTest::newRow("an ideographic space")
+            << "周杰伦　晴天" << true << QStringList{"晴天", "晴天 - 周杰伦"};
+        QTest::newRow("traditional characters")
+            << "周杰倫" << true << QStringList{"七里香", "晴天", "晴天 - 周杰伦"};
+        QTest::newRow("pinyin") << "zhoujielun" << true << QStringList{"晴天 - 周杰伦"};
+        QTest::newRow("pinyin initials") << "ZJL" << true << QStringList{"晴天 - 周杰伦"};
+        QTest::newRow("an album") << "叶惠美" << true << QStringList{"晴天", "晴天 - 周杰伦"};
+        QTest::newRow("GBK in ID3v2 marked Latin-1")
+            << "张学友" << true << QStringList{"吻别 - 张学友", "张学友 - 吻别"};
+        QTest::newRow("true Latin-1 in ID3v1")
+            << "Halo" << true << QStringList{"Beyoncé - Halo", "Halo - Beyoncé"};
+        QTest::newRow("a GBK file name")
+            << "吻别" << true << QStringList{"吻别 - 张学友", "张学友 - 吻别"};
+        QTest::newRow("Latin in any case and width")
+            << "ＢＥＹＯＮＣé" << true << QStringList{"Beyoncé - Halo", "Halo - Beyoncé"};
+        QTest::newRow("HTML's own characters") << "ac&dc" << true << QStringList{"AC&DC <live>"};
+        QTest::newRow("a linked folder") << "linked" << true << QStringList{"linked song"};
+        QTest::newRow("RealMedia") << "old" << false << QStringList{"old clip"};
+        QTest::newRow("not under the other type") << "old" << true << QStringList{};
+        QTest::newRow("shadows, empty and partial files") << "half" << true << QStringList{};
+    }
+    void theSongsOfTheFoldersAreFound() {
+        QFETCH(QString, keyword);
+        QFETCH(bool, mp3);
+        QFETCH(QStringList, names);
+        QStringList found;
+        for (const Song &song : search(keyword, mp3)) {
+            if (!song.url.contains("/mymusic/"))
+                continue; // the demo catalogue may match too
+            found << song.name.mid(4);
+            // The parser takes the whole address: a number and the type's mark.
+            QVERIFY2(QRegularExpression(mp3 ? "/mymusic/\\d+\\.mp3$" : "/mymusic/\\d+\\.rm$")
+                         .match(song.url)
+                         .hasMatch(),
+                     qPrintable(song.url));
+        }
+        found.sort();
+        QCOMPARE(found, names);
+        QCOMPARE(search("._", true).size(), 0);
+    }
+
+    // A song is served from disk by its number, whole or in ranges, under its real name; a
+    // number that names no song, or anything but a number, reaches no file.
+    void songsAreServedByNumberOnly() {
+        const QList<Song> found = search("叶惠美/晴天", true);
+        QCOMPARE(found.size(), 1);
+        const Answer whole = get(found[0].url);
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body, QByteArray("ID3 a song"));
+        QVERIFY2(whole.disposition.contains("filename*=UTF-8''%E6%99%B4%E5%A4%A9.mp3"),
+                 whole.disposition.constData());
+        const Answer part = get(found[0].url, "bytes=4-5");
+        QCOMPARE(part.status, 206);
+        QCOMPARE(part.body, QByteArray("a "));
+        for (const char *path : {"/mymusic/999999.mp3", "/mymusic/../notes.txt",
+                                 "/mymusic/%2e%2e/notes.txt", "/mymusic/notes.txt"})
+            QCOMPARE(get(http.url(QString::fromLatin1(path))).status, 404);
+    }
+
+    // A long file is read only as far as a range asks: the server's memory stays flat.
+    void aRangeOfAHugeFileReadsOnlyThatRange() {
+        QTemporaryDir big;
+        const QString path = big.filePath("big.flac");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(400LL << 20)); // sparse: 400 MB that take no room
+        f.seek((400LL << 20) - 4);
+        f.write("tail");
+        f.close();
+        TestHttpServer server;
+        QVERIFY(DemoServer::ServeEverything(server.server, TONAPLY_DEMO_DATA,
+                                            {big.path().toStdString()}) > 0);
+        server.start();
+        const Answer a = get(server.url("/mymusic/0.mp3"), "bytes=419430396-");
+        QCOMPARE(a.status, 206);
+        QCOMPARE(a.body, QByteArray("tail"));
+    }
+
+    void foldersFromTheUserAndTheDesktop() {
+        QCOMPARE(OwnMusic::ExpandHome("~/Music", "/home/u"), std::string("/home/u/Music"));
+        QCOMPARE(OwnMusic::ExpandHome("~", "/home/u"), std::string("/home/u"));
+        QCOMPARE(OwnMusic::ExpandHome("/a/~b", "/home/u"), std::string("/a/~b"));
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(".config/tonaply"));
+        QVERIFY(QDir(home.path()).mkpath("我的 音乐"));
+        const std::string h = home.path().toStdString();
+        QFile dirs(home.filePath(".config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/我的 音乐\"\n");
+        dirs.close();
+        QCOMPARE(OwnMusic::DesktopMusicFolder(h, h + "/.config"), h + "/我的 音乐");
+        QFile settings(home.filePath(".config/tonaply/server.conf"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("# folders\nmusic=~/旧电脑 的 歌\r\n  music=/mnt/歌曲  \nother=1\n");
+        settings.close();
+        QCOMPARE(OwnMusic::FoldersFromSettings(h + "/.config/tonaply/server.conf", h),
+                 (std::vector<std::string>{h + "/旧电脑 的 歌", "/mnt/歌曲"}));
+    }
+
+    // Names as the file system has them: UTF-8 stays (true Latin-1 names included, written as
+    // UTF-8 by the desktop), anything that is not UTF-8 is GBK.
+    void fileNamesInEveryEncoding_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("UTF-8 Chinese") << QByteArray("晴天") << "晴天";
+        QTest::newRow("UTF-8 Latin") << QByteArray("Beyonc\xc3\xa9") << "Beyoncé";
+        QTest::newRow("GBK") << gbk("张学友 - 吻别") << "张学友 - 吻别";
+        // C4 AA, its first character, is UTF-8 too ("Ī"): the whole name decides.
+        QTest::newRow("GBK that starts like UTF-8") << gbk("莫文蔚") << "莫文蔚";
+        // ED A0 would begin a surrogate in UTF-8: read as GBK it is 頎 (the lone 80 goes).
+        QTest::newRow("a UTF-8 surrogate is not UTF-8")
+            << QByteArray("\xed\xa0\x80") << QString(QChar(0x980e));
+    }
+    void fileNamesInEveryEncoding() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QCOMPARE(QString::fromStdString(OwnMusic::NameText(bytes.toStdString())), name);
+    }
+
+    // 8-bit tag text: GBK where it is made of GBK pairs, Latin-1 where an accented letter
+    // stands alone or before a plain one.
+    void eightBitTagText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("GBK") << gbk("周杰伦") << "周杰伦";
+        QTest::newRow("GBK among ASCII") << gbk("Jay 周杰伦 2003") << "Jay 周杰伦 2003";
+        QTest::newRow("GBK beyond GB2312") << gbk("陶喆") << "陶喆";
+        QTest::newRow("Latin-1 at the end") << QByteArray("Beyonc\xe9") << "Beyoncé";
+        QTest::newRow("Latin-1 before letters") << QByteArray("M\xf6tley Cr\xfc"
+                                                              "e")
+                                                << "Mötley Crüe";
+        QTest::newRow("Latin-1 before a space") << QByteArray("Caf\xe9 del Mar") << "Café del Mar";
+        QTest::newRow("guillemets") << QByteArray("\xabHello\xbb") << "«Hello»";
+        QTest::newRow("ASCII") << QByteArray("Halo") << "Halo";
+    }
+    void eightBitTagText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(SongText::EightBitText(bytes.toStdString())), text);
+    }
+
+    // The server with a folder it cannot read, and one with a space and a "~" in its name:
+    // it says which it skipped and serves the rest.
+    void theServerSkipsAFolderItCannotReadAndGoesOn() {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath("My Music"));
+        write(QFile::encodeName(home.filePath("My Music/歌.mp3")), "x");
+        QProcess server;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(TONAPLY_SERVER),
+                     {"--port", "0", "--rtsp-port", "0", "--data", TONAPLY_DEMO_DATA, "--music",
+                      "~/My Music", "--music", "~/nowhere"});
+        QVERIFY(server.waitForStarted());
+        QString out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("songs"), 10000);
+        const QString err = server.readAllStandardError();
+        QVERIFY2(err.contains("nowhere, skipped"), qPrintable(err));
+        const QString url = QRegularExpression("http://127.0.0.1:(\\d+)/").match(out).captured(0);
+        QVERIFY(!url.isEmpty());
+        QCOMPARE(get(url + "mymusic/0.mp3").body, QByteArray("x"));
+        server.terminate();
+        QVERIFY(server.waitForFinished());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOwnMusic)
+#include "tst_own_music.moc"
