@@ -8,6 +8,10 @@
 
 namespace DemoServer {
 
+namespace {
+constexpr int WatchIntervalMs = 1000;
+}
+
 long ServeEverything(httplib::Server &server, const std::string &data,
                      const std::vector<std::string> &music, std::string *error,
                      std::vector<std::string> *unreadable) {
@@ -18,19 +22,21 @@ long ServeEverything(httplib::Server &server, const std::string &data,
     };
     if (!DataServer::Serve(server, data))
         return missing(data);
-    // Both engines answer from the user's own music first, then the demo songs.
-    auto tracks =
-        std::make_shared<const std::vector<OwnMusic::Track>>(OwnMusic::Scan(music, unreadable));
-    std::vector<EngineStandIn::Song> songs = OwnMusic::Songs(*tracks, "/mymusic");
-    OwnMusic::Serve(server, tracks, "/mymusic");
-    auto demo = EngineStandIn::Scan(data + "/music", "/music");
-    songs.insert(songs.end(), demo.begin(), demo.end());
-    // The demo catalogue: many more songs, sharing the demo clips.
+    // Both engines answer from the user's own music first, then the demo songs and the demo
+    // catalogue (many more songs, sharing the demo clips).
+    std::vector<EngineStandIn::Song> demo = EngineStandIn::Scan(data + "/music", "/music");
     auto listed = EngineStandIn::ReadCatalogue(data + "/catalogue.txt", "/catalogue");
-    songs.insert(songs.end(), listed.begin(), listed.end());
+    demo.insert(demo.end(), listed.begin(), listed.end());
     EngineStandIn::ServeCatalogueClips(server, "/catalogue", data + "/media");
-    const long count = static_cast<long>(songs.size());
-    EngineStandIn::Serve(server, std::move(songs), data + "/lyrics");
+    auto library = std::make_shared<OwnMusic::Library>(music, std::move(demo), "/mymusic");
+    if (unreadable)
+        *unreadable = library->unreadable();
+    OwnMusic::Serve(server, library, "/mymusic");
+    // A song copied in is found, a deleted one gone, within about two seconds.
+    library->watch(WatchIntervalMs);
+    const long count = static_cast<long>(library->songs()->size());
+    EngineStandIn::Serve(
+        server, [library] { return library->songs(); }, data + "/lyrics");
     return count;
 }
 

@@ -329,8 +329,13 @@ std::string LyricsPage(const std::vector<Song> &songs, const std::string &keywor
 }
 
 void Serve(httplib::Server &server, std::vector<Song> songs, const std::string &lyricsFolder) {
+    auto fixed = std::make_shared<const std::vector<Song>>(std::move(songs));
+    Serve(
+        server, [fixed] { return fixed; }, lyricsFolder);
+}
+
+void Serve(httplib::Server &server, SongSource source, const std::string &lyricsFolder) {
     DataServer::UseQuickCompression(server);
-    auto catalogue = std::make_shared<std::vector<Song>>(std::move(songs));
     auto keywordOf = [](const httplib::Request &req, const char *name) {
         // The program sends the keyword as GBK bytes in percent escapes.
         return GbkToUtf8(req.get_param_value(name));
@@ -342,17 +347,17 @@ void Serve(httplib::Server &server, std::vector<Song> songs, const std::string &
     server.Get("/search", [=](const httplib::Request &req, httplib::Response &res) {
         const bool mp3 = req.get_param_value("mimetype") != "rm";
         const int offset = std::atoi(req.get_param_value("b").c_str());
-        res.set_content(EngineIPage(*catalogue, keywordOf(req, "p"), mp3, offset, hostOf(req)),
+        res.set_content(EngineIPage(*source(), keywordOf(req, "p"), mp3, offset, hostOf(req)),
                         "text/html");
     });
     server.Get("/m", [=](const httplib::Request &req, httplib::Response &res) {
-        res.set_content(LyricsPage(*catalogue, keywordOf(req, "word"), lyricsFolder),
+        res.set_content(LyricsPage(*source(), keywordOf(req, "word"), lyricsFolder),
                         "text/html; charset=GB18030");
     });
     server.Get("/zsmp3", [=](const httplib::Request &req, httplib::Response &res) {
         const bool mp3 = req.get_param_value("class") != "rm";
         const int page = std::atoi(req.get_param_value("bg").c_str());
-        res.set_content(EngineIIPage(*catalogue, keywordOf(req, "word"), mp3, page, hostOf(req)),
+        res.set_content(EngineIIPage(*source(), keywordOf(req, "word"), mp3, page, hostOf(req)),
                         "text/html");
     });
 }

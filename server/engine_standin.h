@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,13 @@ std::string EngineIIPage(const std::vector<Song> &songs, const std::string &keyw
 std::string LyricsPage(const std::vector<Song> &songs, const std::string &keyword,
                        const std::string &lyricsFolder);
 
+// Where the engines take their songs from at each request: the list may change while the
+// server runs.
+using SongSource = std::function<std::shared_ptr<const std::vector<Song>>()>;
+
 // Answers /search (engine I) and /zsmp3 (engine II) from the songs, and the lyrics search
 // (/m) from lyricsFolder.
+void Serve(httplib::Server &server, SongSource songs, const std::string &lyricsFolder = {});
 void Serve(httplib::Server &server, std::vector<Song> songs, const std::string &lyricsFolder = {});
 
 // GBK (GB18030) bytes to UTF-8 and back; bytes that do not convert are dropped.

@@ -3,10 +3,13 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -162,7 +165,13 @@ bool IsSongFile(const std::string &fileName) {
 }
 
 std::vector<Track> Scan(const std::vector<std::string> &folders,
-                        std::vector<std::string> *unreadable) {
+                        std::vector<std::string> *unreadable, FolderTimes *times,
+                        const std::vector<Track> *previous) {
+    // Tags already read for a file that has not changed are taken again, not read again.
+    std::map<std::string, const Track *> known;
+    if (previous)
+        for (const Track &t : *previous)
+            known[t.file] = &t;
     std::vector<Track> tracks;
     std::set<std::pair<dev_t, ino_t>> seen;
     for (const std::string &folder : folders) {
@@ -174,9 +183,12 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
             const fs::path dir = pending.back();
             pending.pop_back();
             struct stat st {};
-            if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-                !seen.insert({st.st_dev, st.st_ino}).second) {
-                if (first && unreadable)
+            const bool there = ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            // A folder that is not there yet is watched for its coming.
+            if (times)
+                (*times)[dir.string()] = there ? ModificationTime(st) : -1;
+            if (!there || !seen.insert({st.st_dev, st.st_ino}).second) {
+                if (first && !there && unreadable)
                     unreadable->push_back(folder);
                 first = false;
                 continue;
@@ -190,7 +202,7 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
                 continue;
             }
             first = false;
-            std::vector<fs::path> files;
+            std::vector<std::pair<fs::path, struct stat>> files;
             for (; !error && it != fs::directory_iterator(); it.increment(error)) {
                 const fs::path path = it->path();
                 struct stat entry {};
@@ -200,12 +212,15 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
                     pending.push_back(path);
                 else if (S_ISREG(entry.st_mode) && entry.st_size > 0 &&
                          IsSongFile(path.filename().string()))
-                    files.push_back(path);
+                    files.push_back({path, entry});
             }
-            std::sort(files.begin(), files.end());
-            for (const fs::path &path : files) {
+            std::sort(files.begin(), files.end(),
+                      [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (const auto &[path, entry] : files) {
                 Track t;
                 t.file = path.string();
+                t.size = entry.st_size;
+                t.modified = ModificationTime(entry);
                 t.name = NameText(path.stem().string());
                 t.ext = lower(path.extension().string());
                 std::error_code e;
@@ -214,13 +229,31 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
                     t.display = t.name + t.ext;
                 t.realMedia = RealMedia.count(t.ext) > 0;
                 // RealMedia has no tags TagLib reads: its name says it all.
-                if (!t.realMedia)
+                const auto same = known.find(t.file);
+                if (same != known.end() && same->second->size == t.size &&
+                    same->second->modified == t.modified)
+                    t.tags = same->second->tags;
+                else if (!t.realMedia)
                     t.tags = SongText::Read(t.file);
                 tracks.push_back(std::move(t));
             }
         }
     }
     return tracks;
+}
+
+long long ModificationTime(const struct stat &st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+std::string Id(const std::string &file) {
+    // FNV-1a of the path: the same file keeps its address across changes and restarts.
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : file) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return std::to_string(h % 1000000000000000ULL);
 }
 
 std::string ListedName(const Track &track) {
@@ -245,25 +278,108 @@ std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks,
             EngineStandIn::Folded(primary + " / " + tags.album + " / " + t.display) +
             SongText::SearchForms(primary + " / " + tags.album);
         songs.push_back({ListedName(t), std::move(searchable),
-                         prefix + "/" + std::to_string(i) + (t.realMedia ? ".rm" : ".mp3"),
-                         !t.realMedia,
+                         prefix + "/" + Id(t.file) + (t.realMedia ? ".rm" : ".mp3"), !t.realMedia,
                          EngineStandIn::Folded(primary) + SongText::SearchForms(primary)});
     }
     return songs;
 }
 
-void Serve(httplib::Server &server, std::shared_ptr<const std::vector<Track>> tracks,
-           const std::string &prefix) {
-    server.Get(prefix + R"(/(\d{1,9})\.(mp3|rm))", [tracks](const httplib::Request &req,
-                                                            httplib::Response &res) {
-        const size_t i = std::stoul(req.matches[1]);
+Library::Library(std::vector<std::string> folders, std::vector<EngineStandIn::Song> demo,
+                 std::string prefix)
+    : folders_(std::move(folders)), demo_(std::move(demo)), prefix_(std::move(prefix)) {
+    FolderTimes times;
+    auto tracks = std::make_shared<std::vector<Track>>(Scan(folders_, &unreadable_, &times));
+    publish(std::move(tracks), std::move(times));
+}
+
+Library::~Library() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (watcher_.joinable())
+        watcher_.join();
+}
+
+void Library::publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes times) {
+    auto songs = std::make_shared<std::vector<EngineStandIn::Song>>(Songs(*tracks, prefix_));
+    songs->insert(songs->end(), demo_.begin(), demo_.end());
+    auto byId = std::make_shared<std::map<std::string, size_t>>();
+    for (size_t i = 0; i < tracks->size(); ++i)
+        (*byId)[Id((*tracks)[i].file)] = i;
+    std::lock_guard<std::mutex> lock(mutex_);
+    tracks_ = std::move(tracks);
+    songs_ = std::move(songs);
+    byId_ = std::move(byId);
+    times_ = std::move(times);
+}
+
+std::shared_ptr<const std::vector<EngineStandIn::Song>> Library::songs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return songs_;
+}
+
+std::optional<Track> Library::track(const std::string &id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = byId_->find(id);
+    if (it == byId_->end())
+        return std::nullopt;
+    return (*tracks_)[it->second];
+}
+
+bool Library::refresh() {
+    FolderTimes recorded;
+    std::shared_ptr<const std::vector<Track>> previous;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        recorded = times_;
+        previous = tracks_;
+    }
+    // Adding, removing or renaming a file changes its folder's time; a folder that comes or
+    // goes changes its parent's.
+    bool changed = false;
+    for (const auto &[dir, time] : recorded) {
         struct stat st {};
-        if (i >= tracks->size() || ::stat((*tracks)[i].file.c_str(), &st) != 0 ||
-            !S_ISREG(st.st_mode)) {
+        const long long now =
+            ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ModificationTime(st) : -1;
+        if (now != time) {
+            changed = true;
+            break;
+        }
+    }
+    if (!changed)
+        return false;
+    FolderTimes times;
+    auto tracks =
+        std::make_shared<std::vector<Track>>(Scan(folders_, nullptr, &times, previous.get()));
+    publish(std::move(tracks), std::move(times));
+    return true;
+}
+
+void Library::watch(int intervalMs) {
+    watcher_ = std::thread([this, intervalMs] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!wake_.wait_for(lock, std::chrono::milliseconds(intervalMs),
+                               [this] { return stopping_; })) {
+            lock.unlock();
+            refresh();
+            lock.lock();
+        }
+    });
+}
+
+void Serve(httplib::Server &server, std::shared_ptr<const Library> library,
+           const std::string &prefix) {
+    server.Get(prefix + R"(/(\d{1,15})\.(mp3|rm))", [library](const httplib::Request &req,
+                                                              httplib::Response &res) {
+        const std::optional<Track> found = library->track(req.matches[1]);
+        struct stat st {};
+        if (!found || ::stat(found->file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             res.status = 404;
             return;
         }
-        const Track &t = (*tracks)[i];
+        const Track t = *found;
         auto file = std::make_shared<std::ifstream>(t.file, std::ios::binary);
         if (!*file) {
             res.status = 404;

@@ -3,9 +3,16 @@
 #include "engine_standin.h"
 #include "song_text.h"
 
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+struct stat;
 
 namespace httplib {
 class Server;
@@ -23,7 +30,16 @@ struct Track {
     std::string display; // its path below the folder, in UTF-8, for the search
     bool realMedia = false;
     SongText::Tags tags; // what its tags say, in UTF-8
+    long long size = 0;
+    long long modified = 0; // nanoseconds
 };
+
+// The folders a scan went through, by path, with their modification times (-1: not there).
+using FolderTimes = std::map<std::string, long long>;
+long long ModificationTime(const struct stat &st);
+// A track's number in its URL, from its path: the same file keeps it across changes and
+// restarts, so a playlist's address stays good.
+std::string Id(const std::string &file);
 
 // A path given by the user: "~" and "~/…" stand for the home folder.
 std::string ExpandHome(const std::string &path, const std::string &home);
@@ -44,9 +60,12 @@ bool IsSongFile(const std::string &fileName);
 
 // Every song below the folders, following links to folders and files as file managers do
 // (each folder once, so a loop of links ends), skipping what cannot be read. Files of no
-// bytes are not songs. A folder that cannot be read is named in `unreadable`.
+// bytes are not songs. A folder that cannot be read is named in `unreadable`; times gets every
+// folder gone through; the tags of a file found in `previous` with the same size and time are
+// taken from there.
 std::vector<Track> Scan(const std::vector<std::string> &folders,
-                        std::vector<std::string> *unreadable = nullptr);
+                        std::vector<std::string> *unreadable = nullptr,
+                        FolderTimes *times = nullptr, const std::vector<Track> *previous = nullptr);
 
 // The name a track is listed by: "歌名 - 歌手" from its tags, the title alone without a singer,
 // the file name without a title.
@@ -57,10 +76,47 @@ std::string ListedName(const Track &track);
 // by title, singer, album and path, in pinyin and either form of the characters too.
 std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks, const std::string &prefix);
 
-// Serves the tracks under prefix by their numbers, from disk a piece at a time, with ranges
-// (a seek in a long file reads only what it asks for), their own type, and their real file
-// name for a download.
-void Serve(httplib::Server &server, std::shared_ptr<const std::vector<Track>> tracks,
+// The songs of the folders as they are now, the demo songs after them. Looked after while
+// the server runs (watch): the folders' times are read every interval, and a change (a file
+// added, removed or renamed, a folder come or gone) has the folders read again, the tags only
+// of files that changed.
+class Library {
+public:
+    Library(std::vector<std::string> folders, std::vector<EngineStandIn::Song> demo,
+            std::string prefix);
+    ~Library();
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+
+    // The folders that could not be read at the first scan.
+    const std::vector<std::string> &unreadable() const { return unreadable_; }
+    std::shared_ptr<const std::vector<EngineStandIn::Song>> songs() const;
+    std::optional<Track> track(const std::string &id) const;
+    // Reads the folders again when any changed; true when it did.
+    bool refresh();
+    void watch(int intervalMs = 1000);
+
+private:
+    void publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes times);
+
+    std::vector<std::string> folders_;
+    std::vector<EngineStandIn::Song> demo_;
+    std::string prefix_;
+    std::vector<std::string> unreadable_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread watcher_;
+    std::shared_ptr<const std::vector<Track>> tracks_;
+    std::shared_ptr<const std::vector<EngineStandIn::Song>> songs_;
+    std::shared_ptr<const std::map<std::string, size_t>> byId_;
+    FolderTimes times_;
+};
+
+// Serves the library's tracks under prefix by their numbers, from disk a piece at a time, with
+// ranges (a seek in a long file reads only what it asks for), their own type, and their real
+// file name for a download. Only a number of a song found can be asked for.
+void Serve(httplib::Server &server, std::shared_ptr<const Library> library,
            const std::string &prefix);
 
 } // namespace OwnMusic

@@ -218,6 +218,21 @@ private slots:
             QCOMPARE(get(http.url(QString::fromLatin1(path))).status, 404);
     }
 
+    // A song copied in is found within seconds, under an address that stays its own; a
+    // deleted one is gone from the results and its address answers 404.
+    void theFoldersAreFollowedWhileTheServerRuns() {
+        QVERIFY(QDir(music.path()).mkpath("新专辑"));
+        write(QFile::encodeName(music.filePath("新专辑/后来.mp3")), "copied in");
+        QTRY_COMPARE_WITH_TIMEOUT(search("后来", true).size(), 1, 5000);
+        const QString url = search("后来", true)[0].url;
+        QCOMPARE(get(url).body, QByteArray("copied in"));
+        QVERIFY(QFile::remove(music.filePath("新专辑/后来.mp3")));
+        QTRY_COMPARE_WITH_TIMEOUT(search("后来", true).size(), 0, 5000);
+        QCOMPARE(get(url).status, 404);
+        // The other songs keep their addresses through the change.
+        QCOMPARE(get(search("叶惠美/晴天", true)[0].url).body, QByteArray("ID3 a song"));
+    }
+
     // A long file is read only as far as a range asks: the server's memory stays flat.
     void aRangeOfAHugeFileReadsOnlyThatRange() {
         QTemporaryDir big;
@@ -232,7 +247,8 @@ private slots:
         QVERIFY(DemoServer::ServeEverything(server.server, TONAPLY_DEMO_DATA,
                                             {big.path().toStdString()}) > 0);
         server.start();
-        const Answer a = get(server.url("/mymusic/0.mp3"), "bytes=419430396-");
+        const QString id = QString::fromStdString(OwnMusic::Id(path.toStdString()));
+        const Answer a = get(server.url("/mymusic/" + id + ".mp3"), "bytes=419430396-");
         QCOMPARE(a.status, 206);
         QCOMPARE(a.body, QByteArray("tail"));
     }
@@ -321,7 +337,9 @@ private slots:
         QVERIFY2(err.contains("nowhere, skipped"), qPrintable(err));
         const QString url = QRegularExpression("http://127.0.0.1:(\\d+)/").match(out).captured(0);
         QVERIFY(!url.isEmpty());
-        QCOMPARE(get(url + "mymusic/0.mp3").body, QByteArray("x"));
+        const std::string file = home.filePath("My Music").toStdString() + "/歌.mp3";
+        QCOMPARE(get(url + "mymusic/" + QString::fromStdString(OwnMusic::Id(file)) + ".mp3").body,
+                 QByteArray("x"));
         server.terminate();
         QVERIFY(server.waitForFinished());
     }
