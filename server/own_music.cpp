@@ -178,6 +178,9 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
         // By hand, not with the standard's recursive iterator: a link to a folder is followed
         // once, so a loop of links ends, and a folder that cannot be read is skipped alone.
         std::vector<fs::path> pending{folder};
+        std::string base = folder;
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
         bool first = true;
         while (!pending.empty()) {
             const fs::path dir = pending.back();
@@ -223,8 +226,14 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
                 t.modified = ModificationTime(entry);
                 t.name = NameText(path.stem().string());
                 t.ext = lower(path.extension().string());
-                std::error_code e;
-                t.display = NameText(fs::relative(path, folder, e).generic_string());
+                // Paths are made by joining names to the folder: what follows it is the path
+                // below it (the standard's relative() would look at every part on disk).
+                const std::string &whole = t.file;
+                t.display = NameText(whole.size() > base.size() + 1 &&
+                                             whole.compare(0, base.size(), base) == 0 &&
+                                             whole[base.size()] == '/'
+                                         ? whole.substr(base.size() + 1)
+                                         : path.filename().string());
                 if (t.display.empty())
                     t.display = t.name + t.ext;
                 t.realMedia = RealMedia.count(t.ext) > 0;

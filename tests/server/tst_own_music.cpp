@@ -142,9 +142,10 @@ private slots:
         write(QFile::encodeName(elsewhere.path()) + "/linked song.wma", "linked");
         QVERIFY(QFile::link(elsewhere.path(), music.filePath("linked")));
         QVERIFY(QFile::link(music.path(), music.filePath("周杰伦/loop")));
+        // Named with a slash at its end, as a user may.
         std::vector<std::string> unreadable;
         QVERIFY(DemoServer::ServeEverything(http.server, TONAPLY_DEMO_DATA,
-                                            {music.path().toStdString(), "/no/such/folder"},
+                                            {music.path().toStdString() + "/", "/no/such/folder"},
                                             nullptr, &unreadable) > 0);
         QCOMPARE(unreadable, std::vector<std::string>{"/no/such/folder"});
         http.start();
