@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
@@ -49,18 +50,7 @@ std::string lowerLatin(std::string text) {
 }
 
 std::string percentEncode(const std::string &path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
-            out += static_cast<char>(c);
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return PercentEncoded(path, "/-_.~");
 }
 
 std::string htmlText(const std::string &text) {
@@ -124,6 +114,21 @@ std::string pageHead(const std::string &title) {
            title + "</title></head><body>\r\n";
 }
 } // namespace
+
+std::string PercentEncoded(const std::string &bytes, const char *alsoKept) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (std::isalnum(c) || (c != 0 && std::strchr(alsoKept, c))) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
 
 std::string GbkToUtf8(const std::string &gbk) {
     return convert(gbk, "GB18030", "UTF-8");

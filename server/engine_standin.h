@@ -64,6 +64,9 @@ using SongSource = std::function<std::shared_ptr<const std::vector<Song>>()>;
 void Serve(httplib::Server &server, SongSource songs, const std::string &lyricsFolder = {});
 void Serve(httplib::Server &server, std::vector<Song> songs, const std::string &lyricsFolder = {});
 
+// The bytes with every one but letters, digits and those of alsoKept as a percent escape.
+std::string PercentEncoded(const std::string &bytes, const char *alsoKept);
+
 // GBK (GB18030) bytes to UTF-8 and back; bytes that do not convert are dropped.
 std::string GbkToUtf8(const std::string &gbk);
 std::string Utf8ToGbk(const std::string &utf8);

@@ -84,18 +84,7 @@ std::string mimeOf(const std::string &ext) {
 
 // RFC 5987: the name in UTF-8, every byte outside the plain set escaped.
 std::string dispositionName(const std::string &utf8) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : utf8) {
-        if (std::isalnum(c) || std::strchr("!#$&+-.^_`|~", c))
-            out += static_cast<char>(c);
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return EngineStandIn::PercentEncoded(utf8, "!#$&+-.^_`|~");
 }
 } // namespace
 

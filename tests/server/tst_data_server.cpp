@@ -1,6 +1,7 @@
 #include "data_server.h"
 #include "engine_standin.h"
 #include "net/test_http_server.h"
+#include "server/http_get.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -11,27 +12,10 @@
 #include <QTest>
 
 namespace {
-struct Answer {
-    int status = 0;
-    QByteArray type;
-    QByteArray body;
-    QByteArray encoding;
-};
+using Answer = HttpAnswer;
 
 Answer get(const QString &url, const QByteArray &range = {}) {
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
-    if (!range.isEmpty())
-        request.setRawHeader("Range", range);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-             reply->rawHeader("Content-Type"), reply->readAll(),
-             reply->rawHeader("Content-Encoding")};
-    reply->deleteLater();
-    return a;
+    return HttpGet(url, range);
 }
 
 QByteArray fileBytes(const QString &path) {

@@ -7,6 +7,7 @@
 #include "net/test_http_server.h"
 #include "own_music.h"
 #include "search/result_parser.h"
+#include "server/http_get.h"
 #include "song_text.h"
 
 #include <QDir>
@@ -24,25 +25,10 @@
 #include <unistd.h>
 
 namespace {
-struct Answer {
-    int status = 0;
-    QByteArray body;
-    QByteArray disposition;
-};
+using Answer = HttpAnswer;
 
 Answer get(const QString &url, const QByteArray &range = {}) {
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
-    if (!range.isEmpty())
-        request.setRawHeader("Range", range);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
-             reply->rawHeader("Content-Disposition")};
-    reply->deleteLater();
-    return a;
+    return HttpGet(url, range);
 }
 
 // A file of the given bytes at a path given as bytes (names need not be UTF-8).
