@@ -8,6 +8,11 @@
 namespace ResultParser {
 
 namespace {
+// An address this long or shorter is searched where it stands.
+constexpr qsizetype ShortAddress = 256;
+} // namespace
+
+namespace {
 // Where needle next stands in text from `from` on, or -1. The first character is looked for
 // with the vectorised single-character search; most of a page is skipped that way.
 qsizetype findFrom(QStringView text, QStringView needle, qsizetype from) {
@@ -251,7 +256,16 @@ ParsedPage ParseResultPage(QStringView page, const QString &typeMark) {
                 text = page.sliced(pos, std::min(lt.from(pos), nextMark.from(pos)) - pos);
             next = std::max(markEnd, pos);
         }
-        QString url = accepted(page, urlStart, markEnd, tail, find);
+        // A usual address is searched where it stands; only a long one (links that overlap
+        // reach back over the page) uses what the whole-page searches remembered.
+        const QStringView raw = page.sliced(urlStart, markEnd - urlStart);
+        QString url = raw.size() <= ShortAddress
+                          ? accepted(page, urlStart, markEnd, tail,
+                                     [raw, urlStart](const QString &needle, qsizetype from) {
+                                         const qsizetype at = raw.indexOf(needle, from - urlStart);
+                                         return at < 0 ? qsizetype(PTRDIFF_MAX / 2) : at + urlStart;
+                                     })
+                          : accepted(page, urlStart, markEnd, tail, find);
         if (!url.isEmpty()) {
             QString name;
             name.reserve(prefix.size() + std::min(text.size(), MaximumNameLength));
