@@ -14,7 +14,7 @@ constexpr int WatchIntervalMs = 1000;
 
 long ServeEverything(httplib::Server &server, const std::string &data,
                      const std::vector<std::string> &music, std::string *error,
-                     std::vector<std::string> *unreadable) {
+                     std::vector<std::string> *unreadable, const std::string &musicIndex) {
     auto missing = [error](const std::string &folder) {
         if (error)
             *error = "no folder " + folder;
@@ -28,7 +28,8 @@ long ServeEverything(httplib::Server &server, const std::string &data,
     auto listed = EngineStandIn::ReadCatalogue(data + "/catalogue.txt", "/catalogue");
     demo.insert(demo.end(), listed.begin(), listed.end());
     EngineStandIn::ServeCatalogueClips(server, "/catalogue", data + "/media");
-    auto library = std::make_shared<OwnMusic::Library>(music, std::move(demo), "/mymusic");
+    auto library =
+        std::make_shared<OwnMusic::Library>(music, std::move(demo), "/mymusic", musicIndex);
     if (unreadable)
         *unreadable = library->unreadable();
     OwnMusic::Serve(server, library, "/mymusic");

@@ -15,6 +15,7 @@ namespace DemoServer {
 // music folder that is missing or cannot be read is named in unreadable and skipped.
 long ServeEverything(httplib::Server &server, const std::string &data,
                      const std::vector<std::string> &music = {}, std::string *error = nullptr,
-                     std::vector<std::string> *unreadable = nullptr);
+                     std::vector<std::string> *unreadable = nullptr,
+                     const std::string &musicIndex = {});
 
 } // namespace DemoServer

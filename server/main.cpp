@@ -3,6 +3,7 @@
 #include "data_server.h"
 #include "demo_server.h"
 #include "fault_front.h"
+#include "music_index.h"
 #include "own_music.h"
 #include "rtsp_albums.h"
 
@@ -41,6 +42,7 @@ void usage(const char *self) {
                  "               besides the desktop's music folder and the music= lines of\n"
                  "               ~/.config/tonaply/server.conf)\n"
                  "  --no-desktop-music  leave the desktop's music folder out\n"
+                 "  --no-music-index    keep no index of the songs in ~/.cache/tonaply\n"
                  "  --fault KIND  every HTTP answer misbehaves: %s\n"
                  "  --fault-interval-ms N  the pause between bytes for --fault drip (1000)\n",
                  self, faultNames().c_str());
@@ -57,6 +59,7 @@ int main(int argc, char *argv[]) {
     const char *configEnv = std::getenv("XDG_CONFIG_HOME");
     const std::string config = configEnv && *configEnv ? configEnv : home + "/.config";
     bool desktopMusic = true;
+    bool noIndex = false;
     bool faulty = false;
     Fault::Kind fault = Fault::Kind::Hang;
     int dripIntervalMs = 1000;
@@ -72,6 +75,8 @@ int main(int argc, char *argv[]) {
             music.push_back(OwnMusic::ExpandHome(argv[++i], home));
         } else if (!std::strcmp(argv[i], "--no-desktop-music")) {
             desktopMusic = false;
+        } else if (!std::strcmp(argv[i], "--no-music-index")) {
+            noIndex = true;
         } else if (!std::strcmp(argv[i], "--fault") && hasValue &&
                    Fault::FromName(argv[i + 1], fault)) {
             faulty = true;
@@ -100,7 +105,12 @@ int main(int argc, char *argv[]) {
     httplib::Server server;
     std::string error;
     std::vector<std::string> unreadable;
-    const long songCount = DemoServer::ServeEverything(server, data, folders, &error, &unreadable);
+    // The songs found are kept in the cache folder: the next start lists them at once.
+    const char *cacheEnv = std::getenv("XDG_CACHE_HOME");
+    const std::string index =
+        noIndex ? std::string() : MusicIndex::DefaultPath(home, cacheEnv ? cacheEnv : "");
+    const long songCount =
+        DemoServer::ServeEverything(server, data, folders, &error, &unreadable, index);
     if (songCount < 0) {
         std::fprintf(stderr, "tonaply-server: %s\n", error.c_str());
         return 1;

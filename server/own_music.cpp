@@ -1,5 +1,7 @@
 #include "own_music.h"
 
+#include "music_index.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -155,7 +157,7 @@ bool IsSongFile(const std::string &fileName) {
 
 std::vector<Track> Scan(const std::vector<std::string> &folders,
                         std::vector<std::string> *unreadable, FolderTimes *times,
-                        const std::vector<Track> *previous) {
+                        const std::vector<Track> *previous, const std::atomic<bool> *cancel) {
     // Tags already read for a file that has not changed are taken again, not read again.
     std::map<std::string, const Track *> known;
     if (previous)
@@ -171,7 +173,7 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
         while (base.size() > 1 && base.back() == '/')
             base.pop_back();
         bool first = true;
-        while (!pending.empty()) {
+        while (!pending.empty() && !(cancel && *cancel)) {
             const fs::path dir = pending.back();
             pending.pop_back();
             struct stat st {};
@@ -283,14 +285,39 @@ std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks,
 }
 
 Library::Library(std::vector<std::string> folders, std::vector<EngineStandIn::Song> demo,
-                 std::string prefix)
-    : folders_(std::move(folders)), demo_(std::move(demo)), prefix_(std::move(prefix)) {
-    FolderTimes times;
-    auto tracks = std::make_shared<std::vector<Track>>(Scan(folders_, &unreadable_, &times));
-    publish(std::move(tracks), std::move(times));
+                 std::string prefix, std::string indexPath)
+    : folders_(std::move(folders)), demo_(std::move(demo)), prefix_(std::move(prefix)),
+      indexPath_(std::move(indexPath)) {
+    if (indexPath_.empty()) {
+        FolderTimes times;
+        auto tracks = std::make_shared<std::vector<Track>>(Scan(folders_, &unreadable_, &times));
+        publish(std::move(tracks), std::move(times));
+        return;
+    }
+    // The songs as recorded, at once; the folders are read again by the first watch, which
+    // reads the tags only of files that changed meanwhile.
+    auto recorded = std::make_shared<std::vector<Track>>();
+    for (Track &t : MusicIndex::Load(indexPath_))
+        if (std::any_of(folders_.begin(), folders_.end(), [&t](const std::string &folder) {
+                std::string base = folder;
+                while (base.size() > 1 && base.back() == '/')
+                    base.pop_back();
+                return t.file.size() > base.size() && t.file.compare(0, base.size(), base) == 0 &&
+                       t.file[base.size()] == '/';
+            }))
+            recorded->push_back(std::move(t));
+    for (const std::string &folder : folders_) {
+        std::error_code error;
+        fs::directory_iterator probe(folder, error);
+        if (error)
+            unreadable_.push_back(folder);
+    }
+    firstScanPending_ = true;
+    publish(std::move(recorded), {});
 }
 
 Library::~Library() {
+    cancel_ = true;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -336,8 +363,10 @@ bool Library::refresh() {
     }
     // Adding, removing or renaming a file changes its folder's time; a folder that comes or
     // goes changes its parent's.
-    bool changed = false;
+    bool changed = firstScanPending_;
     for (const auto &[dir, time] : recorded) {
+        if (changed)
+            break;
         struct stat st {};
         const long long now =
             ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ModificationTime(st) : -1;
@@ -349,14 +378,25 @@ bool Library::refresh() {
     if (!changed)
         return false;
     FolderTimes times;
-    auto tracks =
-        std::make_shared<std::vector<Track>>(Scan(folders_, nullptr, &times, previous.get()));
+    auto tracks = std::make_shared<std::vector<Track>>(
+        Scan(folders_, nullptr, &times, previous.get(), &cancel_));
+    // A scan cut short by the end of the server is no list: the index keeps the last whole one,
+    // and the next start goes on from it.
+    if (cancel_)
+        return false;
+    firstScanPending_ = false;
+    if (!indexPath_.empty() && !MusicIndex::Save(indexPath_, *tracks))
+        std::fprintf(stderr, "tonaply-server: cannot write the music index %s\n",
+                     indexPath_.c_str());
     publish(std::move(tracks), std::move(times));
     return true;
 }
 
 void Library::watch(int intervalMs) {
     watcher_ = std::thread([this, intervalMs] {
+        // Songs listed from the index: the folders are read at once.
+        if (firstScanPending_)
+            refresh();
         std::unique_lock<std::mutex> lock(mutex_);
         while (!wake_.wait_for(lock, std::chrono::milliseconds(intervalMs),
                                [this] { return stopping_; })) {

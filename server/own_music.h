@@ -3,6 +3,7 @@
 #include "engine_standin.h"
 #include "song_text.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -65,7 +66,8 @@ bool IsSongFile(const std::string &fileName);
 // taken from there.
 std::vector<Track> Scan(const std::vector<std::string> &folders,
                         std::vector<std::string> *unreadable = nullptr,
-                        FolderTimes *times = nullptr, const std::vector<Track> *previous = nullptr);
+                        FolderTimes *times = nullptr, const std::vector<Track> *previous = nullptr,
+                        const std::atomic<bool> *cancel = nullptr);
 
 // The name a track is listed by: "歌名 - 歌手" from its tags, the title alone without a singer,
 // the file name without a title.
@@ -82,8 +84,11 @@ std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks, const s
 // of files that changed.
 class Library {
 public:
+    // indexPath: where the songs are kept between runs ("" for nowhere: the folders are then
+    // read before the constructor returns); with one, the recorded songs are listed at once
+    // and the folders read by the first watch.
     Library(std::vector<std::string> folders, std::vector<EngineStandIn::Song> demo,
-            std::string prefix);
+            std::string prefix, std::string indexPath = {});
     ~Library();
     Library(const Library &) = delete;
     Library &operator=(const Library &) = delete;
@@ -102,7 +107,10 @@ private:
     std::vector<std::string> folders_;
     std::vector<EngineStandIn::Song> demo_;
     std::string prefix_;
+    std::string indexPath_;
     std::vector<std::string> unreadable_;
+    std::atomic<bool> firstScanPending_{false};
+    std::atomic<bool> cancel_{false};
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

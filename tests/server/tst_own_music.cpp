@@ -4,6 +4,7 @@
 // own parser.
 #include "demo_server.h"
 #include "engine_standin.h"
+#include "music_index.h"
 #include "net/test_http_server.h"
 #include "own_music.h"
 #include "search/result_parser.h"
@@ -218,6 +219,43 @@ private slots:
         QCOMPARE(get(url).status, 404);
         // The other songs keep their addresses through the change.
         QCOMPARE(get(search("叶惠美/晴天", true)[0].url).body, QByteArray("ID3 a song"));
+    }
+
+    // The songs found are kept in an index: the next start lists them at once, tags and all,
+    // before the folders are read again; a damaged index is read as none and replaced.
+    void theIndexListsTheSongsOfTheLastRunAtOnce_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("an index") << false;
+        QTest::newRow("a damaged index") << true;
+    }
+    void theIndexListsTheSongsOfTheLastRunAtOnce() {
+        QFETCH(bool, damaged);
+        QTemporaryDir folder, cache;
+        write(QFile::encodeName(folder.filePath("a.mp3")),
+              withId3v1(demoSong(), gbk("晴天"), gbk("周杰伦"), gbk("叶惠美")));
+        const std::string index = cache.filePath("music-index.sqlite").toStdString();
+        if (damaged)
+            write(QByteArray::fromStdString(index), QByteArray(4096, 'x'));
+        const std::vector<std::string> folders{folder.path().toStdString()};
+        auto names = [](const OwnMusic::Library &library) {
+            QStringList out;
+            for (const EngineStandIn::Song &s : *library.songs())
+                out << QString::fromStdString(s.title);
+            return out;
+        };
+        {
+            OwnMusic::Library first(folders, {}, "/mymusic", index);
+            QCOMPARE(names(first), QStringList());
+            first.watch(100);
+            QTRY_COMPARE_WITH_TIMEOUT(names(first), QStringList{"晴天 - 周杰伦"}, 5000);
+        }
+        QCOMPARE(MusicIndex::Load(index).size(), size_t(1));
+        QVERIFY(QFile::remove(folder.filePath("a.mp3")));
+        OwnMusic::Library again(folders, {}, "/mymusic", index);
+        QCOMPARE(names(again), QStringList{"晴天 - 周杰伦"});
+        again.watch(100);
+        QTRY_COMPARE_WITH_TIMEOUT(names(again), QStringList(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(MusicIndex::Load(index).size(), size_t(0), 5000);
     }
 
     // A long file is read only as far as a range asks: the server's memory stays flat.

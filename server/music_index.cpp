@@ -1,0 +1,129 @@
+#include "music_index.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace MusicIndex {
+
+namespace {
+constexpr int BusyTimeoutMs = 10000;
+constexpr const char *Schema = "CREATE TABLE IF NOT EXISTS tracks ("
+                               " file TEXT PRIMARY KEY, name TEXT, ext TEXT, display TEXT,"
+                               " real_media INTEGER, title TEXT, artist TEXT, album TEXT,"
+                               " size INTEGER, modified INTEGER)";
+
+class Database {
+public:
+    explicit Database(const std::string &path, bool create) {
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return;
+        }
+        // Another server writing waits its turn instead of failing.
+        sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    }
+    ~Database() { sqlite3_close(db_); }
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+    sqlite3 *get() const { return db_; }
+    bool exec(const char *sql) {
+        return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+std::string text(sqlite3_stmt *s, int column) {
+    const unsigned char *t = sqlite3_column_text(s, column);
+    return t ? reinterpret_cast<const char *>(t) : std::string();
+}
+} // namespace
+
+std::string DefaultPath(const std::string &home, const std::string &cacheHome) {
+    const std::string cache = cacheHome.empty() ? home + "/.cache" : cacheHome;
+    return cache + "/tonaply/music-index.sqlite";
+}
+
+std::vector<OwnMusic::Track> Load(const std::string &path) {
+    std::vector<OwnMusic::Track> tracks;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return tracks;
+    Database db(path, false);
+    sqlite3_stmt *s = nullptr;
+    if (!db.get() ||
+        sqlite3_prepare_v2(db.get(),
+                           "SELECT file, name, ext, display, real_media, title, artist, album,"
+                           " size, modified FROM tracks ORDER BY rowid",
+                           -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return tracks;
+    }
+    int step;
+    while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+        OwnMusic::Track t;
+        t.file = text(s, 0);
+        t.name = text(s, 1);
+        t.ext = text(s, 2);
+        t.display = text(s, 3);
+        t.realMedia = sqlite3_column_int(s, 4) != 0;
+        t.tags = {text(s, 5), text(s, 6), text(s, 7)};
+        t.size = sqlite3_column_int64(s, 8);
+        t.modified = sqlite3_column_int64(s, 9);
+        tracks.push_back(std::move(t));
+    }
+    sqlite3_finalize(s);
+    // Read only in part (damaged on the way): none of it is trusted.
+    if (step != SQLITE_DONE)
+        tracks.clear();
+    return tracks;
+}
+
+bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks) {
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    auto write = [&] {
+        Database db(path, true);
+        if (!db.exec(Schema) || !db.exec("BEGIN IMMEDIATE"))
+            return false;
+        sqlite3_stmt *s = nullptr;
+        bool ok = db.exec("DELETE FROM tracks") &&
+                  sqlite3_prepare_v2(db.get(),
+                                     "INSERT OR REPLACE INTO tracks VALUES (?,?,?,?,?,?,?,?,?,?)",
+                                     -1, &s, nullptr) == SQLITE_OK;
+        for (size_t i = 0; ok && i < tracks.size(); ++i) {
+            const OwnMusic::Track &t = tracks[i];
+            const std::string *texts[] = {&t.file, &t.name,       &t.ext,         &t.display,
+                                          nullptr, &t.tags.title, &t.tags.artist, &t.tags.album};
+            for (int c = 0; c < 8; ++c)
+                if (texts[c])
+                    sqlite3_bind_text(s, c + 1, texts[c]->c_str(),
+                                      static_cast<int>(texts[c]->size()), SQLITE_STATIC);
+            sqlite3_bind_int(s, 5, t.realMedia ? 1 : 0);
+            sqlite3_bind_int64(s, 9, t.size);
+            sqlite3_bind_int64(s, 10, t.modified);
+            ok = sqlite3_step(s) == SQLITE_DONE && sqlite3_reset(s) == SQLITE_OK;
+        }
+        sqlite3_finalize(s);
+        if (!ok) {
+            db.exec("ROLLBACK");
+            return false;
+        }
+        return db.exec("COMMIT");
+    };
+    if (write())
+        return true;
+    // A file that is no database (damaged, or something else by that name) is replaced.
+    if (Load(path).empty() && fs::remove(path, error))
+        return write();
+    return false;
+}
+
+} // namespace MusicIndex

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "own_music.h"
+
+#include <string>
+#include <vector>
+
+// The household's songs kept on disk between runs (SQLite), so that a restart lists them at
+// once and reads the tags only of files that changed meanwhile.
+namespace MusicIndex {
+
+// Where the index is kept: the per-user cache folder ($XDG_CACHE_HOME, else ~/.cache).
+std::string DefaultPath(const std::string &home, const std::string &cacheHome);
+
+// The tracks recorded; none when there is no index or it cannot be read (a damaged one is
+// read as none, and replaced at the next save).
+std::vector<OwnMusic::Track> Load(const std::string &path);
+
+// Records the tracks in place of those recorded, in one transaction: a server ended half way
+// leaves the old index whole, and two servers on one index take turns. False when it could
+// not be written.
+bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks);
+
+} // namespace MusicIndex
