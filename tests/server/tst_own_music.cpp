@@ -341,6 +341,46 @@ private slots:
         QCOMPARE(QString::fromStdString(SongText::EightBitText(bytes.toStdString())), text);
     }
 
+    // The server ended while it reads a large collection for the first time ends at once;
+    // the next start goes on from the index, and a second server on the same index meanwhile
+    // waits its turn and never damages it.
+    void anEndedFirstScanResumesAndTwoServersShareAnIndex() {
+        QTemporaryDir folder, cache;
+        for (int d = 0; d < 400; ++d) {
+            const QByteArray dir = QFile::encodeName(folder.filePath(QString::number(d)));
+            QVERIFY(QDir().mkpath(QString::fromLocal8Bit(dir)));
+            for (int f = 0; f < 25; ++f)
+                write(dir + "/歌" + QByteArray::number(f) + ".mp3", "a song");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CACHE_HOME", cache.path());
+        auto start = [&](QProcess &server) {
+            server.setProcessEnvironment(env);
+            server.start(QStringLiteral(TONAPLY_SERVER),
+                         {"--port", "0", "--rtsp-port", "0", "--data", TONAPLY_DEMO_DATA,
+                          "--no-desktop-music", "--music", folder.path()});
+            return server.waitForStarted() &&
+                   QTest::qWaitFor([&] { return server.readAllStandardOutput().contains("songs"); },
+                                   10000);
+        };
+        const QString index = cache.filePath("tonaply/music-index.sqlite");
+        {
+            QProcess server;
+            QVERIFY(start(server));
+            server.terminate();
+            QVERIFY(server.waitForFinished(3000));
+        }
+        QProcess a, b;
+        QVERIFY(start(a));
+        QVERIFY(start(b));
+        QTRY_COMPARE_WITH_TIMEOUT(MusicIndex::Load(index.toStdString()).size(), size_t(10000),
+                                  30000);
+        a.terminate();
+        b.terminate();
+        QVERIFY(a.waitForFinished(3000) && b.waitForFinished(3000));
+        QCOMPARE(MusicIndex::Load(index.toStdString()).size(), size_t(10000));
+    }
+
     // The server with a folder it cannot read, and one with a space and a "~" in its name:
     // it says which it skipped and serves the rest.
     void theServerSkipsAFolderItCannotReadAndGoesOn() {
