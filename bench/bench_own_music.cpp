@@ -131,21 +131,35 @@ int main(int argc, char *argv[]) {
                 "ratio %.2f), search forms %.2f s\n",
                 tracks.size(), scan, floor, read, (scan + forms) / floor, forms);
 
-    // A singer's search and its pages, as the engines answer them.
-    std::vector<double> pages;
-    size_t hits = 0;
+    // A singer's search and its pages, as the engines answer them: the songs are matched
+    // for the first page and kept for the pages that follow.
+    std::vector<double> firsts, pages;
+    size_t most = 0;
+    double whole = 0;
     for (const char *keyword : {"周杰伦", "zjl", "周杰倫 晴天", "moon"}) {
-        for (int r = 0; r < 20; ++r) {
+        start = std::chrono::steady_clock::now();
+        const std::vector<const EngineStandIn::Song *> hits =
+            EngineStandIn::Match(songs, keyword, true);
+        std::string page = EngineStandIn::EngineIPage(hits, keyword, true, 1, "127.0.0.1:1");
+        firsts.push_back(since(start) * 1000);
+        const auto all = std::chrono::steady_clock::now();
+        for (size_t offset = 21; offset <= hits.size(); offset += 20) {
             start = std::chrono::steady_clock::now();
-            const std::string page =
-                EngineStandIn::EngineIPage(songs, keyword, true, 1 + 20 * r, "127.0.0.1:1");
+            page = EngineStandIn::EngineIPage(hits, keyword, true, static_cast<int>(offset),
+                                              "127.0.0.1:1");
             pages.push_back(since(start) * 1000);
         }
-        hits = std::max(hits, EngineStandIn::Match(songs, keyword, true).size());
+        if (hits.size() > most) {
+            most = hits.size();
+            whole = firsts.back() + since(all) * 1000;
+        }
     }
+    std::sort(firsts.begin(), firsts.end());
     std::sort(pages.begin(), pages.end());
-    std::printf("a result page: median %.2f ms, p95 %.2f ms (most hits for a keyword: %zu)\n",
-                pages[pages.size() / 2], pages[pages.size() * 95 / 100], hits);
+    std::printf("a keyword's first page (matching every song): median %.2f ms, worst %.2f ms; a "
+                "following page: median %.3f ms, p95 %.3f ms; all %zu pages of %zu hits: %.0f ms\n",
+                firsts[firsts.size() / 2], firsts.back(), pages[pages.size() / 2],
+                pages[pages.size() * 95 / 100], (most + 19) / 20, most, whole);
     std::printf("memory for the songs: %ld MB\n", (rssKb() - before) / 1024);
     if (!keep)
         fs::remove_all(root);

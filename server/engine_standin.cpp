@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -249,7 +250,11 @@ std::vector<const Song *> Match(const std::vector<Song> &songs, const std::strin
 
 std::string EngineIPage(const std::vector<Song> &songs, const std::string &keyword, bool mp3,
                         int offset, const std::string &host) {
-    const auto hits = Match(songs, keyword, mp3);
+    return EngineIPage(Match(songs, keyword, mp3), keyword, mp3, offset, host);
+}
+
+std::string EngineIPage(const std::vector<const Song *> &hits, const std::string &keyword, bool mp3,
+                        int offset, const std::string &host) {
     const std::string type = mp3 ? "mp3" : "rm";
     std::string page = pageHead("音乐搜索 - " + htmlText(keyword));
     const int first = std::max(1, offset);
@@ -274,8 +279,12 @@ std::string EngineIPage(const std::vector<Song> &songs, const std::string &keywo
 }
 
 std::string EngineIIPage(const std::vector<Song> &songs, const std::string &keyword, bool mp3,
-                         int pageNumber, const std::string &host) {
-    const auto hits = Match(songs, keyword, mp3);
+                         int page, const std::string &host) {
+    return EngineIIPage(Match(songs, keyword, mp3), keyword, mp3, page, host);
+}
+
+std::string EngineIIPage(const std::vector<const Song *> &hits, const std::string &keyword,
+                         bool mp3, int pageNumber, const std::string &host) {
     const std::string type = mp3 ? "mp3" : "rm";
     const int n = std::max(1, pageNumber);
     const int first = (n - 1) * EngineIIPageSize + 1;
@@ -339,8 +348,46 @@ void Serve(httplib::Server &server, std::vector<Song> songs, const std::string &
         server, [fixed] { return fixed; }, lyricsFolder);
 }
 
+namespace {
+// The songs a keyword matched, kept for the pages that follow: a search asks page after page
+// for the same keyword, and matching runs over every song.
+class MatchCache {
+public:
+    using Hits = std::vector<const Song *>;
+    std::shared_ptr<const Hits> hits(const std::shared_ptr<const std::vector<Song>> &songs,
+                                     const std::string &keyword, bool mp3) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const Entry &e : entries_)
+                if (e.songs == songs && e.keyword == keyword && e.mp3 == mp3)
+                    return e.hits;
+        }
+        auto found = std::make_shared<const Hits>(Match(*songs, keyword, mp3));
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The entry holds its songs: the hits point into them, and a new list (the folders
+        // changed) is another key.
+        entries_.insert(entries_.begin(), {songs, keyword, mp3, found});
+        if (entries_.size() > Kept)
+            entries_.pop_back();
+        return found;
+    }
+
+private:
+    static constexpr size_t Kept = 16;
+    struct Entry {
+        std::shared_ptr<const std::vector<Song>> songs;
+        std::string keyword;
+        bool mp3;
+        std::shared_ptr<const Hits> hits;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+} // namespace
+
 void Serve(httplib::Server &server, SongSource source, const std::string &lyricsFolder) {
     DataServer::UseQuickCompression(server);
+    auto cache = std::make_shared<MatchCache>();
     auto keywordOf = [](const httplib::Request &req, const char *name) {
         // The program sends the keyword as GBK bytes in percent escapes.
         return GbkToUtf8(req.get_param_value(name));
@@ -352,8 +399,10 @@ void Serve(httplib::Server &server, SongSource source, const std::string &lyrics
     server.Get("/search", [=](const httplib::Request &req, httplib::Response &res) {
         const bool mp3 = req.get_param_value("mimetype") != "rm";
         const int offset = std::atoi(req.get_param_value("b").c_str());
-        res.set_content(EngineIPage(*source(), keywordOf(req, "p"), mp3, offset, hostOf(req)),
-                        "text/html");
+        const std::string keyword = keywordOf(req, "p");
+        res.set_content(
+            EngineIPage(*cache->hits(source(), keyword, mp3), keyword, mp3, offset, hostOf(req)),
+            "text/html");
     });
     server.Get("/m", [=](const httplib::Request &req, httplib::Response &res) {
         res.set_content(LyricsPage(*source(), keywordOf(req, "word"), lyricsFolder),
@@ -362,8 +411,10 @@ void Serve(httplib::Server &server, SongSource source, const std::string &lyrics
     server.Get("/zsmp3", [=](const httplib::Request &req, httplib::Response &res) {
         const bool mp3 = req.get_param_value("class") != "rm";
         const int page = std::atoi(req.get_param_value("bg").c_str());
-        res.set_content(EngineIIPage(*source(), keywordOf(req, "word"), mp3, page, hostOf(req)),
-                        "text/html");
+        const std::string keyword = keywordOf(req, "word");
+        res.set_content(
+            EngineIIPage(*cache->hits(source(), keyword, mp3), keyword, mp3, page, hostOf(req)),
+            "text/html");
     });
 }
 

@@ -49,6 +49,11 @@ std::string EngineIPage(const std::vector<Song> &songs, const std::string &keywo
                         int offset, const std::string &host);
 std::string EngineIIPage(const std::vector<Song> &songs, const std::string &keyword, bool mp3,
                          int page, const std::string &host);
+// The same from the songs already matched.
+std::string EngineIPage(const std::vector<const Song *> &hits, const std::string &keyword, bool mp3,
+                        int offset, const std::string &host);
+std::string EngineIIPage(const std::vector<const Song *> &hits, const std::string &keyword,
+                         bool mp3, int page, const std::string &host);
 
 // A lyrics search page, GBK bytes: the first matching song with a "<title>.txt" (UTF-8) in
 // lyricsFolder, else the matching songs without lyrics, else a page saying nothing was found.
