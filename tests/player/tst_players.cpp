@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -244,6 +245,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() == 1, 20000);
         QVERIFY(!player.lastError().isEmpty());
         QTRY_COMPARE(player.playState(), StreamPlayer::Stopped);
+    }
+
+    // A tag in GBK (ID3v1, as Chinese Windows players wrote them) shows as Chinese: the
+    // player passes its bytes on as they are.
+    void aGbkTagTitleShowsAsChinese() {
+        QTemporaryDir here;
+        QFile demo(QStringLiteral(TONAPLY_DEMO_DATA "/media/song2.mp3"));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        QByteArray song = demo.readAll();
+        if (song.startsWith("ID3")) {
+            const auto b = [&song](int i) { return static_cast<unsigned char>(song[i]) & 0x7f; };
+            song.remove(0, 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9)));
+        }
+        auto field = [](QByteArray text, int size) {
+            text.resize(size, '\0');
+            return text;
+        };
+        QStringEncoder gbk("GB18030");
+        const QByteArray title = gbk(QStringLiteral("晴天"));
+        song += "TAG" + field(title, 30) + field({}, 30) + field({}, 30) + "2003" + field({}, 30) +
+                QByteArray(1, '\xff');
+        QFile file(here.filePath("a.mp3"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(song);
+        file.close();
+        MpvStreamPlayer player(false, paced());
+        QSignalSpy titles(&player, &StreamPlayer::titleChanged);
+        player.setSource(file.fileName());
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(titles.begin(), titles.end(),
+                        [](const QList<QVariant> &t) { return t[0].toString() == "晴天"; }),
+            15000);
+        player.stop();
     }
 
     void aLocalFileIsOpenedByItsName() {

@@ -68,4 +68,13 @@ QString decode(const QByteArray &body, const QByteArray &contentType) {
     return decoder(body);
 }
 
+QString fromUnnamedCharset(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder gbk("GB18030");
+    return gbk(bytes);
+}
+
 } // namespace BodyText

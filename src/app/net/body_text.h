@@ -9,5 +9,8 @@ namespace BodyText {
 
 QByteArray declaredCharset(const QByteArray &contentType, const QByteArray &body);
 QString decode(const QByteArray &body, const QByteArray &contentType);
+// Text that names no charset (a song's tags as the player passes them on): UTF-8 when it is
+// valid UTF-8, GBK (GB18030) otherwise, as a Chinese Windows wrote it.
+QString fromUnnamedCharset(QByteArrayView bytes);
 
 } // namespace BodyText

@@ -2,6 +2,8 @@
 
 #include "mpv_names.h"
 
+#include "app/net/body_text.h"
+
 #include "mpv_api.h"
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -19,7 +21,8 @@ QVariant propertyValue(const mpv_event_property &p) {
     case MPV_FORMAT_DOUBLE:
         return *static_cast<double *>(p.data);
     case MPV_FORMAT_STRING:
-        return QString::fromUtf8(*static_cast<char **>(p.data));
+        // The player passes a tag's bytes on as they are: GBK ones are read as GBK.
+        return BodyText::fromUnnamedCharset(*static_cast<char **>(p.data));
     default:
         return {};
     }
