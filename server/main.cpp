@@ -9,8 +9,13 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +28,27 @@ httplib::Server *running = nullptr;
 void stop(int) {
     if (running)
         running->stop();
+}
+
+// Tells systemd (a Type=notify unit) that the port answers: the door before it may now pass
+// the first request on.
+void notifyReady() {
+    const char *path = std::getenv("NOTIFY_SOCKET");
+    if (!path || !*path)
+        return;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t length = std::min(std::strlen(path), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path, path, length);
+    if (address.sun_path[0] == '@') // an abstract socket
+        address.sun_path[0] = '\0';
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    static const char ready[] = "READY=1";
+    ::sendto(fd, ready, sizeof ready - 1, MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&address),
+             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length));
+    ::close(fd);
 }
 
 std::string faultNames() {
@@ -43,6 +69,7 @@ void usage(const char *self) {
                  "               ~/.config/tonaply/server.conf)\n"
                  "  --no-desktop-music  leave the desktop's music folder out\n"
                  "  --no-music-index    keep no index of the songs in ~/.cache/tonaply\n"
+                 "  --public-port N     the port its addresses name (a door before it)\n"
                  "  --fault KIND  every HTTP answer misbehaves: %s\n"
                  "  --fault-interval-ms N  the pause between bytes for --fault drip (1000)\n",
                  self, faultNames().c_str());
@@ -60,6 +87,7 @@ int main(int argc, char *argv[]) {
     const std::string config = configEnv && *configEnv ? configEnv : home + "/.config";
     bool desktopMusic = true;
     bool noIndex = false;
+    int publicPort = 0;
     bool faulty = false;
     Fault::Kind fault = Fault::Kind::Hang;
     int dripIntervalMs = 1000;
@@ -77,6 +105,8 @@ int main(int argc, char *argv[]) {
             desktopMusic = false;
         } else if (!std::strcmp(argv[i], "--no-music-index")) {
             noIndex = true;
+        } else if (!std::strcmp(argv[i], "--public-port") && hasValue) {
+            publicPort = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--fault") && hasValue &&
                    Fault::FromName(argv[i + 1], fault)) {
             faulty = true;
@@ -141,8 +171,9 @@ int main(int argc, char *argv[]) {
     // Without it the rest still serves; only the albums do not play.
     if (!albums.start(data + "/music", rtspPort))
         std::fprintf(stderr, "tonaply-server: cannot stream albums on 127.0.0.1:%d\n", rtspPort);
-    DataServer::NameOwnAddresses(server, "http://127.0.0.1:" + std::to_string(bound) + "/",
-                                 "rtsp://127.0.0.1:" + std::to_string(albums.port()) + "/");
+    DataServer::NameOwnAddresses(
+        server, "http://127.0.0.1:" + std::to_string(publicPort > 0 ? publicPort : bound) + "/",
+        "rtsp://127.0.0.1:" + std::to_string(albums.port()) + "/");
     std::printf("tonaply-server: http://127.0.0.1:%d/ serving %s, %ld songs to search\n", bound,
                 data.c_str(), songCount);
     if (albums.port() > 0)
@@ -151,5 +182,6 @@ int main(int argc, char *argv[]) {
     if (front)
         std::printf("tonaply-server: every answer misbehaves: %s\n", Fault::Name(fault));
     std::fflush(stdout);
+    notifyReady();
     return server.listen_after_bind() ? 0 : 1;
 }

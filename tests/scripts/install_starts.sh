@@ -23,11 +23,27 @@ done
 [ -f "$prefix/usr/lib/tonaply/libtonaply_flash_viewer.so" ] || fail "no Flash viewer"
 [ -f "$prefix/usr/lib/tonaply/ruffle/ruffle.js" ] || fail "no Ruffle beside the viewer"
 
+# The server comes along, with the user units that start it with the first request.
+[ -x "$prefix/usr/bin/tonaply-server" ] || fail "no tonaply-server"
+[ -f "$share/tonaply/server/tnplversion.txt" ] || fail "no data for the server"
+units=$prefix/usr/lib/systemd/user
+for unit in tonaply-server.socket tonaply-server.service tonaply-server-main.service; do
+  [ -f "$units/$unit" ] || fail "no $unit"
+done
+grep -q "ExecStart=$prefix/usr/bin/tonaply-server " "$units/tonaply-server-main.service" ||
+  fail "the server's unit does not start the installed server"
+[ -f "$units/sockets.target.wants/tonaply-server.socket" ] ||
+  fail "the server's socket is not enabled for the users' sessions"
+
 # A new user: folders of their own, nothing of the build tree.
 export HOME=$prefix/home XDG_DATA_HOME=$prefix/home/.local/share \
   XDG_CONFIG_HOME=$prefix/home/.config XDG_CACHE_HOME=$prefix/home/.cache \
   XDG_RUNTIME_DIR=$prefix/run QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
+if command -v systemd-analyze >/dev/null; then
+  (cd "$units" && systemd-analyze verify --user ./tonaply-server.socket ./tonaply-server.service \
+    ./tonaply-server-main.service) || fail "systemd refuses the server's units"
+fi
 cd "$prefix"
 set +e
 timeout -s TERM 6 "$prefix/usr/bin/tonaply" >/dev/null 2>&1

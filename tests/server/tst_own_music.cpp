@@ -18,11 +18,18 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <arpa/inet.h>
+#include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +45,18 @@ void write(const QByteArray &path, const QByteArray &bytes) {
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, bytes.constData(), bytes.size()), ssize_t(bytes.size()));
     ::close(fd);
+}
+
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
 }
 
 QByteArray gbk(const QString &text) {
@@ -379,6 +398,50 @@ private slots:
         b.terminate();
         QVERIFY(a.waitForFinished(3000) && b.waitForFinished(3000));
         QCOMPARE(MusicIndex::Load(index.toStdString()).size(), size_t(10000));
+    }
+
+    // As the installed units run it: the server says when its port answers (systemd's
+    // readiness message), and behind the door on the public port (the socket-activated proxy)
+    // it answers and names the public port in its files.
+    void theServerBehindItsDoorAsTheUnitsRunIt() {
+        const QString proxy = QStandardPaths::findExecutable("systemd-socket-proxyd",
+                                                             {"/usr/lib/systemd", "/lib/systemd"});
+        const QString activate = QStandardPaths::findExecutable("systemd-socket-activate");
+        QTemporaryDir dir;
+        const QByteArray notify = QFile::encodeName(dir.filePath("notify"));
+        const int listener = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, notify.constData(), notify.size());
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const int inner = freePort(), door = freePort();
+        QProcess server;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NOTIFY_SOCKET", QString::fromLocal8Bit(notify));
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(TONAPLY_SERVER),
+                     {"--port", QString::number(inner), "--public-port", QString::number(door),
+                      "--rtsp-port", "0", "--data", TONAPLY_DEMO_DATA, "--no-desktop-music",
+                      "--no-music-index"});
+        QVERIFY(server.waitForStarted());
+        pollfd p{listener, POLLIN, 0};
+        QCOMPARE(::poll(&p, 1, 10000), 1);
+        char said[64] = {};
+        QVERIFY(::recv(listener, said, sizeof said - 1, 0) > 0);
+        ::close(listener);
+        QCOMPARE(QByteArray(said), QByteArray("READY=1"));
+        if (proxy.isEmpty() || activate.isEmpty())
+            QSKIP("systemd's socket proxy is not installed");
+        QProcess front;
+        front.start(activate, {"-l", QStringLiteral("127.0.0.1:%1").arg(door), proxy,
+                               QStringLiteral("127.0.0.1:%1").arg(inner)});
+        QVERIFY(front.waitForStarted());
+        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(door);
+        QTRY_COMPARE_WITH_TIMEOUT(get(base + "tnplversion.txt").body, QByteArray("1.43"), 10000);
+        QVERIFY(get(base + "netmovie/file0.txt").body.contains(base.toLatin1()));
+        front.terminate();
+        server.terminate();
+        QVERIFY(front.waitForFinished() && server.waitForFinished());
     }
 
     // The server with a folder it cannot read, and one with a space and a "~" in its name:
