@@ -1,5 +1,7 @@
 #include "rtsp_albums.h"
 
+#include "engine_standin.h"
+
 #include <filesystem>
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
@@ -9,20 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string percentEncode(const std::string &path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 // Players show an RTSP stream's session name as its title: each song's is its own title, not
 // the library's "Session streamed with GStreamer".
@@ -77,7 +65,7 @@ RtspAlbums::~RtspAlbums() {
 }
 
 std::string RtspAlbums::MountPath(const std::string &relativePath) {
-    return "/realmusicll/" + percentEncode(relativePath);
+    return "/realmusicll/" + EngineStandIn::PercentEncoded(relativePath, "/-_.~");
 }
 
 std::string RtspAlbums::LiveLaunch(int n) {

@@ -3,6 +3,7 @@
 #include "app/player/mpv_media_player.h"
 #include "app/player/mpv_stream_player.h"
 #include "data_server.h"
+#include "id3_tags.h"
 #include "lists/music_library.h"
 #include "lists/song_list.h"
 #include "net/test_http_server.h"
@@ -253,19 +254,8 @@ private slots:
         QTemporaryDir here;
         QFile demo(QStringLiteral(TONAPLY_DEMO_DATA "/media/song2.mp3"));
         QVERIFY(demo.open(QIODevice::ReadOnly));
-        QByteArray song = demo.readAll();
-        if (song.startsWith("ID3")) {
-            const auto b = [&song](int i) { return static_cast<unsigned char>(song[i]) & 0x7f; };
-            song.remove(0, 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9)));
-        }
-        auto field = [](QByteArray text, int size) {
-            text.resize(size, '\0');
-            return text;
-        };
         QStringEncoder gbk("GB18030");
-        const QByteArray title = gbk(QStringLiteral("晴天"));
-        song += "TAG" + field(title, 30) + field({}, 30) + field({}, 30) + "2003" + field({}, 30) +
-                QByteArray(1, '\xff');
+        const QByteArray song = Id3Tags::WithId3v1(demo.readAll(), gbk(QStringLiteral("晴天")));
         QFile file(here.filePath("a.mp3"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(song);

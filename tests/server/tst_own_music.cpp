@@ -4,6 +4,7 @@
 // own parser.
 #include "demo_server.h"
 #include "engine_standin.h"
+#include "id3_tags.h"
 #include "music_index.h"
 #include "net/test_http_server.h"
 #include "own_music.h"
@@ -70,27 +71,14 @@ QByteArray demoSong() {
 }
 
 // The song with an ID3v1 tag of 8-bit text (as old Chinese Windows players wrote them).
-QByteArray withId3v1(QByteArray song, const QByteArray &title, const QByteArray &artist,
+QByteArray withId3v1(const QByteArray &song, const QByteArray &title, const QByteArray &artist,
                      const QByteArray &album) {
-    // A demo song carries an ID3v2 tag of its own: that would win over the ID3v1 one.
-    if (song.startsWith("ID3")) {
-        const auto b = [&song](int i) { return static_cast<unsigned char>(song[i]) & 0x7f; };
-        song.remove(0, 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9)));
-    }
-    auto field = [](QByteArray text, int size) {
-        text.resize(size, '\0');
-        return text;
-    };
-    return song + "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + "2003" +
-           field({}, 30) + QByteArray(1, '\xff');
+    return Id3Tags::WithId3v1(song, title, artist, album);
 }
 
 // The song with an ID3v2.3 tag whose frames are marked ISO-8859-1 but hold these bytes.
 QByteArray withId3v2Latin1(QByteArray song, const QByteArray &title, const QByteArray &artist) {
-    if (song.startsWith("ID3")) {
-        const auto b = [&song](int i) { return static_cast<unsigned char>(song[i]) & 0x7f; };
-        song.remove(0, 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9)));
-    }
+    song = Id3Tags::WithoutId3v2(song);
     auto frame = [](const char *id, const QByteArray &text) {
         const int size = text.size() + 1;
         QByteArray f(id);
