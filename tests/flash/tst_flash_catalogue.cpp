@@ -5,6 +5,7 @@
 #include "fakes/fake_transfer.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_update.h"
+#include "full_disk.h"
 #include "lists/song_list.h"
 
 #include <QDir>
@@ -241,15 +242,12 @@ private slots:
         FakeTransfer *t = network.last();
         QVERIFY(t);
         t->answer("a.swf");
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        for (const QString &file : FlashCatalogue::FetchOrder())
-            t->answer(file == "katong.dh" ? QString(200, 'x') + ".swf" : "n\r\nn.swf");
-        setrlimit(RLIMIT_FSIZE, &old);
+        {
+            const FullDisk full(64);
+            QVERIFY(full.isSet());
+            for (const QString &file : FlashCatalogue::FetchOrder())
+                t->answer(file == "katong.dh" ? QString(200, 'x') + ".swf" : "n\r\nn.swf");
+        }
         QCOMPARE(finished.size(), 1);
         QCOMPARE(fileBytes(folder + "/guanggao.dh"), QByteArray("n\r\nn.swf\r\n"));
         QVERIFY(!QFile::exists(folder + "/katong.dh"));

@@ -1,4 +1,5 @@
 #include "fakes/fake_dialogs.h"
+#include "full_disk.h"
 #include "lists/playlist_commands.h"
 #include "lists/playlist_file.h"
 #include "lists/song_list.h"
@@ -213,15 +214,13 @@ private slots:
         QVERIFY(writeBytes(path, "old\r\nx\r\n"));
         SongList list;
         list.append(QList<Song>(500, Song{"new song", "http://h/new.mp3"}));
-        // The disk fills up half way: a file size limit stands in for it, even for root.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool saved = SavePlayList(list, dir.path());
-        setrlimit(RLIMIT_FSIZE, &old);
+        // The disk fills up half way.
+        bool saved = true;
+        {
+            const FullDisk full(4096);
+            QVERIFY(full.isSet());
+            saved = SavePlayList(list, dir.path());
+        }
         QVERIFY(!saved);
         QCOMPARE(readBytes(path), QByteArray("old\r\nx\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"播放列表.hdm"});

@@ -1,6 +1,7 @@
 // The download dialog and aria2, for real: files fetched from a loopback server land whole
 // under their names, and every way a download can go wrong leaves no half file there.
 #include "fakes/fake_dialogs.h"
+#include "full_disk.h"
 #include "net/dripping_server.h"
 #include "net/test_http_server.h"
 #include "platform/aria2_download_manager.h"
@@ -152,16 +153,12 @@ private slots:
         http.start();
         QTemporaryDir folder;
         QNetworkAccessManager network;
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 100 * 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        auto full = std::make_unique<FullDisk>(100 * 1024);
+        QVERIFY(full->isSet());
         FileDownload download(network, QUrl(http.url("/song.mp3")), folder.filePath("歌.mp3"));
         QSignalSpy finished(&download, &FileDownload::finished);
         const bool ended = finished.wait(10000);
-        setrlimit(RLIMIT_FSIZE, &old);
+        full.reset();
         QVERIFY(ended);
         QCOMPARE(finished[0][0].toBool(), false);
         QVERIFY(finished[0][1].toString().startsWith(QStringLiteral("无法写入文件")));
