@@ -3,6 +3,7 @@
 #include "music_index.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -389,6 +390,9 @@ bool Library::refresh() {
         std::fprintf(stderr, "tonaply-server: cannot write the music index %s\n",
                      indexPath_.c_str());
     publish(std::move(tracks), std::move(times));
+    // The list it replaced is gone: its memory goes back to the system, not kept for later.
+    previous.reset();
+    malloc_trim(0);
     return true;
 }
 
