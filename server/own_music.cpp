@@ -85,6 +85,18 @@ std::string mimeOf(const std::string &ext) {
     return "application/octet-stream";
 }
 
+// The path of file below folder, "" when it is not below it; a folder named with a slash at its
+// end is the same folder. Paths are made by joining names to the folder, so this is a matter
+// of text (the standard's relative() would look at every part on disk).
+std::string pathBelow(const std::string &file, std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (file.size() <= folder.size() + 1 || file.compare(0, folder.size(), folder) != 0 ||
+        file[folder.size()] != '/')
+        return {};
+    return file.substr(folder.size() + 1);
+}
+
 // RFC 5987: the name in UTF-8, every byte outside the plain set escaped.
 std::string dispositionName(const std::string &utf8) {
     return EngineStandIn::PercentEncoded(utf8, "!#$&+-.^_`|~");
@@ -170,9 +182,6 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
         // By hand, not with the standard's recursive iterator: a link to a folder is followed
         // once, so a loop of links ends, and a folder that cannot be read is skipped alone.
         std::vector<fs::path> pending{folder};
-        std::string base = folder;
-        while (base.size() > 1 && base.back() == '/')
-            base.pop_back();
         bool first = true;
         while (!pending.empty() && !(cancel && *cancel)) {
             const fs::path dir = pending.back();
@@ -218,14 +227,8 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
                 t.modified = ModificationTime(entry);
                 t.name = NameText(path.stem().string());
                 t.ext = lower(path.extension().string());
-                // Paths are made by joining names to the folder: what follows it is the path
-                // below it (the standard's relative() would look at every part on disk).
-                const std::string &whole = t.file;
-                t.display = NameText(whole.size() > base.size() + 1 &&
-                                             whole.compare(0, base.size(), base) == 0 &&
-                                             whole[base.size()] == '/'
-                                         ? whole.substr(base.size() + 1)
-                                         : path.filename().string());
+                const std::string below = pathBelow(t.file, folder);
+                t.display = NameText(below.empty() ? path.filename().string() : below);
                 if (t.display.empty())
                     t.display = t.name + t.ext;
                 t.realMedia = RealMedia.count(t.ext) > 0;
@@ -275,12 +278,14 @@ std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks,
         // Without tags the file name stands for title and singer.
         const std::string primary =
             tags.title.empty() && tags.artist.empty() ? t.name : tags.title + " / " + tags.artist;
+        // The forms of title and singer are made once, for both texts.
+        const std::string primaryForms = SongText::SearchForms(primary);
         std::string searchable =
-            EngineStandIn::Folded(primary + " / " + tags.album + " / " + t.display) +
-            SongText::SearchForms(primary + " / " + tags.album);
+            EngineStandIn::Folded(primary + " / " + tags.album + " / " + t.display) + primaryForms +
+            SongText::SearchForms(tags.album);
         songs.push_back({ListedName(t), std::move(searchable),
                          prefix + "/" + Id(t.file) + (t.realMedia ? ".rm" : ".mp3"), !t.realMedia,
-                         EngineStandIn::Folded(primary) + SongText::SearchForms(primary)});
+                         EngineStandIn::Folded(primary) + primaryForms});
     }
     return songs;
 }
@@ -300,11 +305,7 @@ Library::Library(std::vector<std::string> folders, std::vector<EngineStandIn::So
     auto recorded = std::make_shared<std::vector<Track>>();
     for (Track &t : MusicIndex::Load(indexPath_))
         if (std::any_of(folders_.begin(), folders_.end(), [&t](const std::string &folder) {
-                std::string base = folder;
-                while (base.size() > 1 && base.back() == '/')
-                    base.pop_back();
-                return t.file.size() > base.size() && t.file.compare(0, base.size(), base) == 0 &&
-                       t.file[base.size()] == '/';
+                return !pathBelow(t.file, folder).empty();
             }))
             recorded->push_back(std::move(t));
     for (const std::string &folder : folders_) {

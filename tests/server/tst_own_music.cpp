@@ -70,12 +70,6 @@ QByteArray demoSong() {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The song with an ID3v1 tag of 8-bit text (as old Chinese Windows players wrote them).
-QByteArray withId3v1(const QByteArray &song, const QByteArray &title, const QByteArray &artist,
-                     const QByteArray &album) {
-    return Id3Tags::WithId3v1(song, title, artist, album);
-}
-
 // The song with an ID3v2.3 tag whose frames are marked ISO-8859-1 but hold these bytes.
 QByteArray withId3v2Latin1(QByteArray song, const QByteArray &title, const QByteArray &artist) {
     song = Id3Tags::WithoutId3v2(song);
@@ -125,9 +119,9 @@ private slots:
         // Tags of 8-bit GBK text, in ID3v1 and in ID3v2 frames marked ISO-8859-1, and a true
         // Latin-1 one; the file names say nothing.
         write(root + "/track01.mp3",
-              withId3v1(demoSong(), gbk("晴天"), gbk("周杰伦"), gbk("叶惠美")));
+              Id3Tags::WithId3v1(demoSong(), gbk("晴天"), gbk("周杰伦"), gbk("叶惠美")));
         write(root + "/track02.mp3", withId3v2Latin1(demoSong(), gbk("吻别"), gbk("张学友")));
-        write(root + "/track03.mp3", withId3v1(demoSong(), "Halo", "Beyonc\xe9", "I Am"));
+        write(root + "/track03.mp3", Id3Tags::WithId3v1(demoSong(), "Halo", "Beyonc\xe9", "I Am"));
         write(root + "/._晴天.mp3", "macOS shadow");
         write(root + "/empty.mp3", "");
         write(root + "/half.mp3.part", "under way");
@@ -239,7 +233,7 @@ private slots:
         QFETCH(bool, damaged);
         QTemporaryDir folder, cache;
         write(QFile::encodeName(folder.filePath("a.mp3")),
-              withId3v1(demoSong(), gbk("晴天"), gbk("周杰伦"), gbk("叶惠美")));
+              Id3Tags::WithId3v1(demoSong(), gbk("晴天"), gbk("周杰伦"), gbk("叶惠美")));
         const std::string index = cache.filePath("music-index.sqlite").toStdString();
         if (damaged)
             write(QByteArray::fromStdString(index), QByteArray(4096, 'x'));

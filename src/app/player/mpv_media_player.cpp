@@ -13,6 +13,11 @@
 #include <QFile>
 #include <QSignalBlocker>
 
+namespace {
+// Said when a channel's metafile cannot be had (fetched or read).
+const QString TextNoMetafile = QStringLiteral("无法读取节目单");
+} // namespace
+
 MpvMediaPlayer::MpvMediaPlayer(bool withVideo, MpvCore::Options extraOptions, QObject *parent)
     : MediaPlayer(parent), core_(MpvCore::PlayerOptions(withVideo ? "libmpv" : "", extraOptions)),
       fetch_(new QtHttpTransfer(this)) {
@@ -21,7 +26,7 @@ MpvMediaPlayer::MpvMediaPlayer(bool withVideo, MpvCore::Options extraOptions, QO
         if (state == HttpTransfer::Complete)
             playEntries(Asx::entries(fetch_->readPiece(MaxAsxBytes)), true);
         else
-            emit errorOccurred(QStringLiteral("无法读取节目单"));
+            emit errorOccurred(TextNoMetafile);
     });
     connect(&core_, &MpvCore::propertyChanged, this,
             [this](const QByteArray &name, const QVariant &value) {
@@ -79,7 +84,7 @@ void MpvMediaPlayer::setUrl(const QString &given) {
         if (bytes)
             playEntries(Asx::entries(BodyText::decode(*bytes, {})), false);
         else
-            emit errorOccurred(QStringLiteral("无法读取节目单"));
+            emit errorOccurred(TextNoMetafile);
         return;
     }
     fetch_->startRequest(url);
