@@ -136,30 +136,43 @@ int main(int argc, char *argv[]) {
     std::vector<double> firsts, pages;
     size_t most = 0;
     double whole = 0;
-    for (const char *keyword : {"周杰伦", "zjl", "周杰倫 晴天", "moon"}) {
-        start = std::chrono::steady_clock::now();
-        const std::vector<const EngineStandIn::Song *> hits =
-            EngineStandIn::Match(songs, keyword, true);
-        std::string page = EngineStandIn::EngineIPage(hits, keyword, true, 1, "127.0.0.1:1");
-        firsts.push_back(since(start) * 1000);
-        const auto all = std::chrono::steady_clock::now();
-        for (size_t offset = 21; offset <= hits.size(); offset += 20) {
+    const char *keywords[] = {"周杰伦", "zjl",  "周杰倫 晴天", "moon",    "zhoujielun",
+                              "晴天",   "王菲", "专辑12",      "track12", "吻别",
+                              "爱",     "love", "wangfei",     "Beyoncé", "cyx 时光"};
+    for (int round = 0; round < 5; ++round) {
+        for (const char *keyword : keywords) {
             start = std::chrono::steady_clock::now();
-            page = EngineStandIn::EngineIPage(hits, keyword, true, static_cast<int>(offset),
-                                              "127.0.0.1:1");
-            pages.push_back(since(start) * 1000);
-        }
-        if (hits.size() > most) {
-            most = hits.size();
-            whole = firsts.back() + since(all) * 1000;
+            const std::vector<const EngineStandIn::Song *> hits =
+                EngineStandIn::Match(songs, keyword, true);
+            std::string page = EngineStandIn::EngineIPage(hits, keyword, true, 1, "127.0.0.1:1");
+            firsts.push_back(since(start) * 1000);
+            if (round > 0)
+                continue;
+            const auto all = std::chrono::steady_clock::now();
+            for (size_t offset = 21; offset <= hits.size(); offset += 20) {
+                start = std::chrono::steady_clock::now();
+                page = EngineStandIn::EngineIPage(hits, keyword, true, static_cast<int>(offset),
+                                                  "127.0.0.1:1");
+                pages.push_back(since(start) * 1000);
+            }
+            if (hits.size() > most) {
+                most = hits.size();
+                whole = firsts.back() + since(all) * 1000;
+            }
         }
     }
     std::sort(firsts.begin(), firsts.end());
     std::sort(pages.begin(), pages.end());
-    std::printf("a keyword's first page (matching every song): median %.2f ms, worst %.2f ms; a "
-                "following page: median %.3f ms, p95 %.3f ms; all %zu pages of %zu hits: %.0f ms\n",
-                firsts[firsts.size() / 2], firsts.back(), pages[pages.size() / 2],
+    std::printf("a keyword's first page (matching every song; %zu searches of %zu keywords): "
+                "median %.2f ms, p95 %.2f ms, worst %.2f ms; a following page: median %.3f ms, "
+                "p95 %.3f ms; all %zu pages of %zu hits: %.0f ms\n",
+                firsts.size(), std::size(keywords), firsts[firsts.size() / 2],
+                firsts[firsts.size() * 95 / 100], firsts.back(), pages[pages.size() / 2],
                 pages[pages.size() * 95 / 100], (most + 19) / 20, most, whole);
+    // The broadest keyword there is: one letter, in nearly every song.
+    start = std::chrono::steady_clock::now();
+    const size_t broad = EngineStandIn::Match(songs, "a", true).size();
+    std::printf("one letter (\"a\", %zu hits): %.2f ms\n", broad, since(start) * 1000);
     std::printf("memory for the songs: %ld MB\n", (rssKb() - before) / 1024);
     if (!keep)
         fs::remove_all(root);

@@ -131,6 +131,24 @@ std::string PercentEncoded(const std::string &bytes, const char *alsoKept) {
     return out;
 }
 
+std::array<std::uint64_t, 4> PairsOf(std::string_view text) {
+    std::array<std::uint64_t, 4> bits{};
+    for (size_t i = 1; i < text.size(); ++i) {
+        const unsigned pair =
+            static_cast<unsigned char>(text[i - 1]) << 8 | static_cast<unsigned char>(text[i]);
+        const unsigned bit = (pair * 0x9e3779b1u) >> 24;
+        bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    }
+    return bits;
+}
+
+Song MakeSong(std::string title, std::string searchable, std::string path, bool mp3,
+              unsigned primaryLength) {
+    Song song{std::move(title), std::move(searchable), std::move(path), mp3, primaryLength};
+    song.pairs = PairsOf(song.searchable);
+    return song;
+}
+
 std::string GbkToUtf8(const std::string &gbk) {
     return convert(gbk, "GB18030", "UTF-8");
 }
@@ -152,8 +170,8 @@ std::vector<Song> Scan(const std::string &folder, const std::string &urlPrefix) 
         if (!mp3 && ext != ".rm" && ext != ".ra" && ext != ".rmvb")
             continue;
         const std::string rel = fs::relative(it->path(), folder, error).generic_string();
-        songs.push_back(
-            {it->path().stem().string(), Folded(rel), urlPrefix + "/" + percentEncode(rel), mp3});
+        songs.push_back(MakeSong(it->path().stem().string(), Folded(rel),
+                                 urlPrefix + "/" + percentEncode(rel), mp3));
     }
     std::sort(songs.begin(), songs.end(),
               [](const Song &a, const Song &b) { return a.searchable < b.searchable; });
@@ -171,8 +189,8 @@ std::vector<Song> ReadCatalogue(const std::string &file, const std::string &urlP
         const std::string ext = lowerLatin(rel.extension().string());
         if (line.empty() || (ext != ".mp3" && ext != ".rm"))
             continue;
-        songs.push_back({rel.stem().string(), Folded(line), urlPrefix + "/" + percentEncode(line),
-                         ext == ".mp3"});
+        songs.push_back(MakeSong(rel.stem().string(), Folded(line),
+                                 urlPrefix + "/" + percentEncode(line), ext == ".mp3"));
     }
     std::sort(songs.begin(), songs.end(),
               [](const Song &a, const Song &b) { return a.searchable < b.searchable; });
@@ -216,6 +234,26 @@ std::string Folded(const std::string &utf8) {
     return out;
 }
 
+bool Contains(std::string_view text, std::string_view word) {
+    // Looked for by its last byte: in UTF-8 Chinese the first bytes of the characters are
+    // few and the last ones many, so the last byte leads to few false starts.
+    if (word.empty())
+        return true;
+    const size_t n = word.size();
+    const char last = word.back();
+    const char *p = text.data() + n - 1;
+    const char *end = text.data() + text.size();
+    while (p < end) {
+        p = static_cast<const char *>(std::memchr(p, last, static_cast<size_t>(end - p)));
+        if (!p)
+            return false;
+        if (std::memcmp(p - (n - 1), word.data(), n - 1) == 0)
+            return true;
+        ++p;
+    }
+    return false;
+}
+
 std::vector<const Song *> Match(const std::vector<Song> &songs, const std::string &keyword,
                                 bool mp3) {
     // Every word must be found: words part at spaces, the ideographic one too. Traditional
@@ -233,18 +271,33 @@ std::vector<const Song *> Match(const std::vector<Song> &songs, const std::strin
     std::vector<const Song *> hits;
     if (words.empty())
         return hits;
-    auto all = [&words](const std::string &text) {
-        return std::all_of(words.begin(), words.end(), [&text](const std::string &w) {
-            return text.find(w) != std::string::npos;
-        });
+    auto all = [&words](std::string_view text) {
+        return std::all_of(words.begin(), words.end(),
+                           [&text](const std::string &w) { return Contains(text, w); });
+    };
+    std::array<std::uint64_t, 4> wanted{};
+    for (const std::string &w : words) {
+        const auto p = PairsOf(w);
+        for (size_t k = 0; k < p.size(); ++k)
+            wanted[k] |= p[k];
+    }
+    auto mayHave = [&wanted](const Song &s) {
+        if (s.pairs == std::array<std::uint64_t, 4>{})
+            return true;
+        for (size_t k = 0; k < wanted.size(); ++k)
+            if ((s.pairs[k] & wanted[k]) != wanted[k])
+                return false;
+        return true;
     };
     for (const Song &s : songs)
-        if (s.mp3 == mp3 && all(s.searchable))
+        if (s.mp3 == mp3 && mayHave(s) && all(s.searchable))
             hits.push_back(&s);
     // By title and singer first; otherwise in the songs' own order, so pages never repeat or
     // skip a song.
-    std::stable_partition(hits.begin(), hits.end(),
-                          [&all](const Song *s) { return !s->primary.empty() && all(s->primary); });
+    std::stable_partition(hits.begin(), hits.end(), [&all](const Song *s) {
+        return s->primaryLength > 0 &&
+               all(std::string_view(s->searchable).substr(0, s->primaryLength));
+    });
     return hits;
 }
 

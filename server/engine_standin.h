@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,13 +19,22 @@ namespace EngineStandIn {
 
 struct Song {
     std::string title;      // the file name without its extension (UTF-8)
-    std::string searchable; // folder and file names, Latin letters in lower case
+    std::string searchable; // what it is found by, Latin letters in lower case
     std::string path;       // URL path on this server, percent-encoded
     bool mp3 = false;       // otherwise RealMedia
-    // Title and singer as the search compares them: a song found by them comes before one
-    // found only by its album or path. Empty: the searchable text is all there is.
-    std::string primary = {};
+    // How much of the searchable text is title and singer: a song found by them comes before
+    // one found only by its album or path. 0: the searchable text is all there is.
+    unsigned primaryLength = 0;
+    // Which pairs of neighbouring bytes the searchable text has, hashed to 256 bits: a word
+    // with a pair the song lacks is not in its text, and most songs are passed over on that
+    // alone. All zero: not known, the text is read.
+    std::array<std::uint64_t, 4> pairs{};
 };
+// A song with its pairs marked.
+Song MakeSong(std::string title, std::string searchable, std::string path, bool mp3,
+              unsigned primaryLength = 0);
+// The pairs of neighbouring bytes of text, as in Song::pairs.
+std::array<std::uint64_t, 4> PairsOf(std::string_view text);
 
 // Audio files found below folder, served under urlPrefix (for example "/music").
 std::vector<Song> Scan(const std::string &folder, const std::string &urlPrefix);
@@ -38,6 +49,8 @@ void ServeCatalogueClips(httplib::Server &server, const std::string &urlPrefix,
 
 // Text as the search compares it: Latin letters in lower case, full-width ASCII as ASCII.
 std::string Folded(const std::string &utf8);
+// Whether word is in text.
+bool Contains(std::string_view text, std::string_view word);
 // The songs matching a keyword (UTF-8): every word of it (words part at spaces, the
 // ideographic space too) is in the song's searchable text, compared Folded. No song matches a
 // keyword of no words.

@@ -8,6 +8,7 @@
 #include "rtsp_albums.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -77,6 +78,10 @@ void usage(const char *self) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // One heap for every thread: a collection's song lists are made on the watching thread
+    // and its tag readers and dropped later, and a heap per thread keeps what it once held
+    // (100,000 songs: 115 MB held after a restart instead of 96 MB).
+    mallopt(M_ARENA_MAX, 1);
     int port = 18143;
     int rtspPort = -1;
     std::string data = "data/server";

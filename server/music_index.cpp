@@ -70,9 +70,6 @@ std::vector<OwnMusic::Track> Load(const std::string &path) {
     while ((step = sqlite3_step(s)) == SQLITE_ROW) {
         OwnMusic::Track t;
         t.file = text(s, 0);
-        t.name = text(s, 1);
-        t.ext = text(s, 2);
-        t.display = text(s, 3);
         t.realMedia = sqlite3_column_int(s, 4) != 0;
         t.tags = {text(s, 5), text(s, 6), text(s, 7)};
         t.size = sqlite3_column_int64(s, 8);
@@ -100,7 +97,11 @@ bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks) {
                                      -1, &s, nullptr) == SQLITE_OK;
         for (size_t i = 0; ok && i < tracks.size(); ++i) {
             const OwnMusic::Track &t = tracks[i];
-            const std::string *texts[] = {&t.file, &t.name,       &t.ext,         &t.display,
+            // Name, extension and path shown are kept for whoever reads the index; the
+            // server tells them from the file's path.
+            const std::string name = OwnMusic::NameOf(t), ext = OwnMusic::ExtensionOf(t),
+                              shown = OwnMusic::PathShownOf(t);
+            const std::string *texts[] = {&t.file, &name,         &ext,           &shown,
                                           nullptr, &t.tags.title, &t.tags.artist, &t.tags.album};
             for (int c = 0; c < 8; ++c)
                 if (texts[c])

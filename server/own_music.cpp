@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -85,16 +87,16 @@ std::string mimeOf(const std::string &ext) {
     return "application/octet-stream";
 }
 
-// The path of file below folder, "" when it is not below it; a folder named with a slash at its
-// end is the same folder. Paths are made by joining names to the folder, so this is a matter
-// of text (the standard's relative() would look at every part on disk).
-std::string pathBelow(const std::string &file, std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (file.size() <= folder.size() + 1 || file.compare(0, folder.size(), folder) != 0 ||
-        file[folder.size()] != '/')
-        return {};
-    return file.substr(folder.size() + 1);
+// How much of file is folder when file is below it, 0 when not; a folder named with a slash
+// at its end is the same folder. Paths are made by joining names to the folder, so this is a
+// matter of text (the standard's relative() would look at every part on disk).
+size_t folderPart(const std::string &file, const std::string &folder) {
+    size_t n = folder.size();
+    while (n > 1 && folder[n - 1] == '/')
+        --n;
+    if (file.size() <= n + 1 || file.compare(0, n, folder, 0, n) != 0 || file[n] != '/')
+        return 0;
+    return n;
 }
 
 // RFC 5987: the name in UTF-8, every byte outside the plain set escaped.
@@ -172,11 +174,34 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
                         std::vector<std::string> *unreadable, FolderTimes *times,
                         const std::vector<Track> *previous, const std::atomic<bool> *cancel) {
     // Tags already read for a file that has not changed are taken again, not read again.
-    std::map<std::string, const Track *> known;
+    std::unordered_map<std::string_view, const Track *> known;
     if (previous)
         for (const Track &t : *previous)
             known[t.file] = &t;
-    std::vector<Track> tracks;
+    // The tags are read beside the walk, on every other core, as the files are found:
+    // reading them is most of a first scan. A deque keeps its tracks where they are.
+    std::deque<Track> tracks;
+    std::mutex mutex;
+    std::condition_variable more;
+    std::vector<Track *> unread;
+    size_t taken = 0;
+    bool walked = false;
+    auto readTags = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            more.wait(lock, [&] { return taken < unread.size() || walked; });
+            if (taken == unread.size())
+                return;
+            Track *t = unread[taken++];
+            lock.unlock();
+            if (!(cancel && *cancel))
+                t->tags = SongText::Read(t->file);
+            lock.lock();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned k = 1; k < std::clamp(std::thread::hardware_concurrency(), 1u, 8u); ++k)
+        helpers.emplace_back(readTags);
     std::set<std::pair<dev_t, ino_t>> seen;
     for (const std::string &folder : folders) {
         // By hand, not with the standard's recursive iterator: a link to a folder is followed
@@ -206,44 +231,57 @@ std::vector<Track> Scan(const std::vector<std::string> &folders,
                 continue;
             }
             first = false;
-            std::vector<std::pair<fs::path, struct stat>> files;
+            std::vector<std::pair<std::string, struct stat>> files;
             for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-                const fs::path path = it->path();
+                const fs::path &path = it->path();
+                // Only what may be a song or a folder costs a look at the disk: the type a
+                // folder's list gives is enough for the rest (covers, lyrics, notes).
+                std::error_code typeError;
+                const bool songName = IsSongFile(path.filename().string());
+                if (!songName && !it->is_directory(typeError))
+                    continue;
                 struct stat entry {};
                 if (::stat(path.c_str(), &entry) != 0)
                     continue; // a dangling link, a file gone since it was listed
                 if (S_ISDIR(entry.st_mode))
                     pending.push_back(path);
-                else if (S_ISREG(entry.st_mode) && entry.st_size > 0 &&
-                         IsSongFile(path.filename().string()))
-                    files.push_back({path, entry});
+                else if (S_ISREG(entry.st_mode) && entry.st_size > 0 && songName)
+                    files.push_back({path.string(), entry});
             }
             std::sort(files.begin(), files.end(),
                       [](const auto &a, const auto &b) { return a.first < b.first; });
-            for (const auto &[path, entry] : files) {
+            for (auto &[path, entry] : files) {
                 Track t;
-                t.file = path.string();
+                t.file = std::move(path);
                 t.size = entry.st_size;
                 t.modified = ModificationTime(entry);
-                t.name = NameText(path.stem().string());
-                t.ext = lower(path.extension().string());
-                const std::string below = pathBelow(t.file, folder);
-                t.display = NameText(below.empty() ? path.filename().string() : below);
-                if (t.display.empty())
-                    t.display = t.name + t.ext;
-                t.realMedia = RealMedia.count(t.ext) > 0;
+                t.folderLength = static_cast<unsigned>(folderPart(t.file, folder));
+                t.realMedia = RealMedia.count(ExtensionOf(t)) > 0;
                 // RealMedia has no tags TagLib reads: its name says it all.
                 const auto same = known.find(t.file);
-                if (same != known.end() && same->second->size == t.size &&
-                    same->second->modified == t.modified)
+                const bool unchanged = same != known.end() && same->second->size == t.size &&
+                                       same->second->modified == t.modified;
+                if (unchanged)
                     t.tags = same->second->tags;
-                else if (!t.realMedia)
-                    t.tags = SongText::Read(t.file);
+                const bool toRead = !unchanged && !t.realMedia;
                 tracks.push_back(std::move(t));
+                if (toRead) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    unread.push_back(&tracks.back());
+                    more.notify_one();
+                }
             }
         }
     }
-    return tracks;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        walked = true;
+    }
+    more.notify_all();
+    readTags();
+    for (std::thread &t : helpers)
+        t.join();
+    return {std::make_move_iterator(tracks.begin()), std::make_move_iterator(tracks.end())};
 }
 
 long long ModificationTime(const struct stat &st) {
@@ -260,9 +298,25 @@ std::string Id(const std::string &file) {
     return std::to_string(h % 1000000000000000ULL);
 }
 
+std::string NameOf(const Track &track) {
+    return NameText(fs::path(track.file).stem().string());
+}
+
+std::string ExtensionOf(const Track &track) {
+    return lower(fs::path(track.file).extension().string());
+}
+
+std::string PathShownOf(const Track &track) {
+    const size_t slash = track.file.rfind('/');
+    const size_t start = track.folderLength > 0       ? track.folderLength + 1
+                         : slash == std::string::npos ? 0
+                                                      : slash + 1;
+    return NameText(track.file.substr(std::min(start, track.file.size())));
+}
+
 std::string ListedName(const Track &track) {
     if (track.tags.title.empty())
-        return track.name;
+        return NameOf(track);
     if (track.tags.artist.empty())
         return track.tags.title;
     return track.tags.title + " - " + track.tags.artist;
@@ -276,16 +330,20 @@ std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks,
         const Track &t = tracks[i];
         const SongText::Tags &tags = t.tags;
         // Without tags the file name stands for title and singer.
-        const std::string primary =
-            tags.title.empty() && tags.artist.empty() ? t.name : tags.title + " / " + tags.artist;
-        // The forms of title and singer are made once, for both texts.
-        const std::string primaryForms = SongText::SearchForms(primary);
-        std::string searchable =
-            EngineStandIn::Folded(primary + " / " + tags.album + " / " + t.display) + primaryForms +
-            SongText::SearchForms(tags.album);
-        songs.push_back({ListedName(t), std::move(searchable),
-                         prefix + "/" + Id(t.file) + (t.realMedia ? ".rm" : ".mp3"), !t.realMedia,
-                         EngineStandIn::Folded(primary) + primaryForms});
+        const std::string primary = tags.title.empty() && tags.artist.empty()
+                                        ? NameOf(t)
+                                        : tags.title + " / " + tags.artist;
+        // Title and singer with their forms first: the search's primary part is where this
+        // text begins.
+        std::string searchable = EngineStandIn::Folded(primary) + SongText::SearchForms(primary);
+        const auto primaryLength = static_cast<unsigned>(searchable.size());
+        searchable += EngineStandIn::Folded(" / " + tags.album + " / " + PathShownOf(t)) +
+                      SongText::SearchForms(tags.album);
+        searchable.shrink_to_fit();
+        songs.push_back(
+            EngineStandIn::MakeSong(ListedName(t), std::move(searchable),
+                                    prefix + "/" + Id(t.file) + (t.realMedia ? ".rm" : ".mp3"),
+                                    !t.realMedia, primaryLength));
     }
     return songs;
 }
@@ -305,7 +363,7 @@ Library::Library(std::vector<std::string> folders, std::vector<EngineStandIn::So
     auto recorded = std::make_shared<std::vector<Track>>();
     for (Track &t : MusicIndex::Load(indexPath_))
         if (std::any_of(folders_.begin(), folders_.end(), [&t](const std::string &folder) {
-                return !pathBelow(t.file, folder).empty();
+                return (t.folderLength = static_cast<unsigned>(folderPart(t.file, folder))) > 0;
             }))
             recorded->push_back(std::move(t));
     for (const std::string &folder : folders_) {
@@ -387,6 +445,19 @@ bool Library::refresh() {
     if (cancel_)
         return false;
     firstScanPending_ = false;
+    // The same files as before (a restart with nothing changed, a folder touched): the songs
+    // listed stay, and no second list is made beside them.
+    if (previous && std::equal(tracks->begin(), tracks->end(), previous->begin(), previous->end(),
+                               [](const Track &a, const Track &b) {
+                                   return a.file == b.file && a.size == b.size &&
+                                          a.modified == b.modified;
+                               })) {
+        tracks.reset();
+        malloc_trim(0);
+        std::lock_guard<std::mutex> lock(mutex_);
+        times_ = std::move(times);
+        return false;
+    }
     if (!indexPath_.empty() && !MusicIndex::Save(indexPath_, *tracks))
         std::fprintf(stderr, "tonaply-server: cannot write the music index %s\n",
                      indexPath_.c_str());
@@ -428,10 +499,11 @@ void Serve(httplib::Server &server, std::shared_ptr<const Library> library,
             res.status = 404;
             return;
         }
+        const std::string ext = ExtensionOf(t);
         res.set_header("Content-Disposition",
-                       "inline; filename*=UTF-8''" + dispositionName(t.name + t.ext));
+                       "inline; filename*=UTF-8''" + dispositionName(NameOf(t) + ext));
         // Read as asked, a piece at a time: a seek costs what it reads.
-        res.set_content_provider(static_cast<size_t>(st.st_size), mimeOf(t.ext),
+        res.set_content_provider(static_cast<size_t>(st.st_size), mimeOf(ext),
                                  [file](size_t offset, size_t length, httplib::DataSink &sink) {
                                      char buffer[64 * 1024];
                                      file->clear();

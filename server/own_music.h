@@ -24,16 +24,21 @@ class Server;
 namespace OwnMusic {
 
 // One file found.
+// A collection holds a great many: what can be told from the path is not kept twice.
 struct Track {
     std::string file;    // its path on disk, as the file system has it
-    std::string name;    // its file name without the extension, in UTF-8 (GBK names decoded)
-    std::string ext;     // its extension in lower case, with the dot
-    std::string display; // its path below the folder, in UTF-8, for the search
-    bool realMedia = false;
     SongText::Tags tags; // what its tags say, in UTF-8
     long long size = 0;
-    long long modified = 0; // nanoseconds
+    long long modified = 0;    // nanoseconds
+    unsigned folderLength = 0; // the music folder's part of file, its slash excluded
+    bool realMedia = false;
 };
+// Its file name without the extension, in UTF-8 (GBK names decoded).
+std::string NameOf(const Track &track);
+// Its extension in lower case, with the dot.
+std::string ExtensionOf(const Track &track);
+// Its path below its music folder, in UTF-8, for the search.
+std::string PathShownOf(const Track &track);
 
 // The folders a scan went through, by path, with their modification times (-1: not there).
 using FolderTimes = std::map<std::string, long long>;

@@ -143,7 +143,7 @@ Tags Read(const std::string &file) {
 
 std::string SearchForms(const std::string &text) {
     const icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
-    std::u16string simple;
+    std::u16string simple, asWritten;
     std::string full, initials;
     bool any = false;
     for (int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1)) {
@@ -159,17 +159,23 @@ std::string SearchForms(const std::string &text) {
         any = true;
         const auto [syllable, simplified] = Han::instance().of(c);
         simple += simplified;
+        for (int32_t k = 0; k < U16_LENGTH(c); ++k)
+            asWritten += static_cast<char16_t>(s.charAt(i + k));
         full += syllable;
         if (!syllable.empty())
             initials += syllable.front();
     }
     if (!any)
         return {};
+    // Written in simplified characters already: the text itself is found.
     std::string out;
-    icu::UnicodeString(reinterpret_cast<const UChar *>(simple.data()),
-                       static_cast<int32_t>(simple.size()))
-        .toUTF8String(out);
-    return " " + out + " " + full + " " + initials;
+    if (simple != asWritten) {
+        out = " ";
+        icu::UnicodeString(reinterpret_cast<const UChar *>(simple.data()),
+                           static_cast<int32_t>(simple.size()))
+            .toUTF8String(out);
+    }
+    return out + " " + full + " " + initials;
 }
 
 std::string Simplified(const std::string &text) {

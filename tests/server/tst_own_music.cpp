@@ -115,6 +115,7 @@ private slots:
         write(root + "/" + gbk("张学友 - 吻别") + ".MP3", "GBK-named song");
         write(root + "/Beyonc\xc3\xa9 - Halo.m4a", "UTF-8 Latin");
         write(root + "/old clip.rmvb", "RealMedia");
+        write(root + "/鄧麗君 - 甜蜜蜜.ape", "traditional characters");
         write(root + "/AC&DC <live>.ogg", "escapes");
         // Tags of 8-bit GBK text, in ID3v1 and in ID3v2 frames marked ISO-8859-1, and a true
         // Latin-1 one; the file names say nothing.
@@ -139,6 +140,12 @@ private slots:
         http.start();
     }
 
+    // Qt cannot name a file whose name is not UTF-8, so cannot remove it with its folder.
+    void cleanupTestCase() {
+        ::unlink(
+            (QFile::encodeName(music.path()) + "/" + gbk("张学友 - 吻别") + ".MP3").constData());
+    }
+
     // Each song once (the loop of links ends), in every format the player plays, RealMedia
     // under its own type; what is no song is not listed.
     void theSongsOfTheFoldersAreFound_data() {
@@ -152,6 +159,8 @@ private slots:
             << "周杰伦　晴天" << true << QStringList{"晴天", "晴天 - 周杰伦"};
         QTest::newRow("traditional characters")
             << "周杰倫" << true << QStringList{"七里香", "晴天", "晴天 - 周杰伦"};
+        QTest::newRow("traditional characters found by simplified ones")
+            << "邓丽君 甜蜜" << true << QStringList{"鄧麗君 - 甜蜜蜜"};
         QTest::newRow("pinyin") << "zhoujielun" << true << QStringList{"晴天 - 周杰伦"};
         QTest::newRow("pinyin initials") << "ZJL" << true << QStringList{"晴天 - 周杰伦"};
         QTest::newRow("an album") << "叶惠美" << true << QStringList{"晴天", "晴天 - 周杰伦"};
@@ -340,6 +349,39 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(SongText::EightBitText(bytes.toStdString())), text);
+    }
+
+    // A word is found wherever it stands, whatever bytes repeat before it; the pass over the
+    // songs by byte pairs never loses one, and a song of unknown pairs is read through.
+    void aWordIsFoundWhereverItStands_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("at the start") << "周杰伦 / 晴天"
+                                      << "周杰伦" << true;
+        QTest::newRow("at the end") << "晴天 / 周杰伦"
+                                    << "周杰伦" << true;
+        QTest::newRow("after false starts") << "aaab"
+                                            << "aab" << true;
+        QTest::newRow("the last byte alone") << "杰仑 伦"
+                                             << "杰伦" << false;
+        QTest::newRow("longer than the text") << "伦"
+                                              << "周杰伦" << false;
+        QTest::newRow("one byte") << "moon"
+                                  << "n" << true;
+        QTest::newRow("the whole text") << "晴天"
+                                        << "晴天" << true;
+    }
+    void aWordIsFoundWhereverItStands() {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        QFETCH(bool, found);
+        const std::string t = text.toStdString(), w = word.toStdString();
+        QCOMPARE(EngineStandIn::Contains(t, w), found);
+        const std::vector<EngineStandIn::Song> songs{
+            EngineStandIn::MakeSong("marked", t, "/a.mp3", true),
+            EngineStandIn::Song{"unmarked", t, "/b.mp3", true}};
+        QCOMPARE(EngineStandIn::Match(songs, w, true).size(), found ? 2u : 0u);
     }
 
     // The server ended while it reads a large collection for the first time ends at once;
