@@ -72,6 +72,9 @@ void largeDownloadInTheDialog(TestHttpServer &http) {
     clock.start();
     const double cpuStart = cpuSeconds();
     dialog.download(http.url(QStringLiteral("/large.bin")), QStringLiteral("large"));
+    // The server is asked for the file's name before the Save dialog opens.
+    while (dialogs.suggestedPaths.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     while (dialog.running() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double seconds = clock.nsecsElapsed() / 1e9;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -164,5 +165,64 @@ int main(int argc, char *argv[]) {
                     shown ? "shown" : "hidden", search, fetches, search - fetches,
                     (search - fetches) * 100.0 / fetches);
     }
+
+    // A singer with 13,000 songs among 100,000, the whole search on each engine, in the window
+    // on the screen, from the stand-in's own-music answers.
+    std::vector<EngineStandIn::Song> collection;
+    for (int i = 0; i < 100000; ++i) {
+        const std::string singer = i % 100 < 13 ? "周杰伦" : "歌手" + std::to_string(i % 97);
+        const std::string primary = "晴天" + std::to_string(i) + " / " + singer;
+        collection.push_back(EngineStandIn::MakeSong(
+            "晴天" + std::to_string(i) + " - " + singer, primary + " / 专辑 / 下载",
+            "/mymusic/" + std::to_string(1000000007LL * i % 999999999999937LL) + ".mp3", true,
+            static_cast<unsigned>(primary.size())));
+    }
+    TestHttpServer big;
+    EngineStandIn::Serve(big.server, std::move(collection));
+    big.start();
+    const QString bigHost = QStringLiteral("127.0.0.1:%1").arg(big.port());
+    Session bigSession(fakes.ports(dialogs, network, installer), {{}, {}, {bigHost, bigHost}},
+                       folder.path(), folder.path());
+    ExtraWindows bigExtra(bigSession);
+    frmSearchMusic singer(bigSession, bigExtra);
+    singer.Show();
+    singer.Combo1->setEditText(QStringLiteral("周杰伦"));
+    singer.optMusicFileType[1]->setChecked(true); // MP3
+    {
+        std::vector<double> bareBig;
+        for (int r = 0; r < std::min(repeats, 3); ++r) {
+            QElapsedTimer t;
+            t.start();
+            for (int offset = 1; offset <= 13000; offset += 20)
+                net.fetchText(SearchQuery::BuildQueryUrl({bigHost, bigHost}, "yisou", ".mp",
+                                                         "周杰伦", offset));
+            bareBig.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("engine I's 650 pages, bare fetches: %.0f ms\n", medianMs(bareBig));
+    }
+    for (bool shown : {true, false})
+        for (int engine : {0, 1}) {
+            singer.setVisible(shown);
+            singer.mnuMoreSearcher_Click(engine);
+            std::vector<double> clicks;
+            for (int r = 0; r < std::min(repeats, 3); ++r) {
+                QList<int> all(singer.searchList().count());
+                std::iota(all.begin(), all.end(), 0);
+                singer.searchList().removeEntries(all);
+                QEventLoop loop;
+                QObject::connect(singer.searchFlow(), &SearchFlow::unlocked, &loop,
+                                 &QEventLoop::quit);
+                QElapsedTimer t;
+                t.start();
+                singer.btnSearch_Click();
+                loop.exec();
+                clicks.push_back(t.nsecsElapsed() / 1e6);
+                if (singer.searchList().count() != 13000)
+                    return 1;
+            }
+            std::printf("a singer's 13,000 songs among 100,000, engine %s, window %s, click to "
+                        "unlock: %.0f ms\n",
+                        engine == 0 ? "I" : "II", shown ? "shown" : "hidden", medianMs(clicks));
+        }
     return 0;
 }

@@ -71,6 +71,12 @@ void UseQuickCompression(httplib::Server &server) {
         // only read: the request object itself is the server's own, not a constant.
         if (req.has_header("Accept-Encoding")) {
             auto &request = const_cast<httplib::Request &>(req);
+            // On this machine packing costs time and saves none (a search reads hundreds of
+            // result pages one after another); across a network it saves.
+            if (req.remote_addr == "127.0.0.1" || req.remote_addr == "::1") {
+                request.headers.erase("Accept-Encoding");
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
             const std::string accepted = WithoutBrotli(req.get_header_value("Accept-Encoding"));
             request.headers.erase("Accept-Encoding");
             if (!accepted.empty())
@@ -85,6 +91,9 @@ bool Serve(httplib::Server &server, const std::string &folder) {
     // Players keep connections open between range requests: a short keep-alive and a large
     // pool keep one client from holding every thread.
     server.set_keep_alive_timeout(2);
+    // A search reads hundreds of result pages one after another on one connection: the
+    // library's default closes it after five requests, and each new one costs a round trip.
+    server.set_keep_alive_max_count(10000);
     // Headers and body go out in separate writes: without this, the body waits for the
     // client's delayed acknowledgement (about 40 ms a request).
     server.set_tcp_nodelay(true);

@@ -18,7 +18,10 @@ namespace EngineStandIn {
 
 namespace {
 constexpr int EngineIPageSize = 20;
-constexpr int EngineIIPageSize = 10;
+// Engine I's offsets count songs, 20 a page, so its page size is fixed; engine II numbers its
+// pages, so it answers with pages as large as the program reads at ease (1,000 results are
+// about 250 KB): a singer's 13,000 songs come in 13 requests instead of 1,300.
+constexpr int EngineIIPageSize = 1000;
 
 std::string convert(const std::string &text, const char *from, const char *to) {
     iconv_t cd = iconv_open(to, from);

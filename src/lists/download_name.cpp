@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <optional>
+
 namespace DownloadName {
 
 namespace {
@@ -49,8 +51,8 @@ QString ExtensionOf(const QString &url) {
     return ext.size() > 1 ? ext : QString();
 }
 
-QString FileNameFor(const QString &title, const QString &url) {
-    const QString ext = ExtensionOf(url);
+namespace {
+QString safeName(const QString &title, const QString &ext) {
     QString base = cleaned(title);
     // A name that ends in the address's extension already (a local file's name) keeps it once.
     if (!ext.isEmpty() && base.endsWith(ext, Qt::CaseInsensitive))
@@ -66,6 +68,79 @@ QString FileNameFor(const QString &title, const QString &url) {
     if (base.isEmpty() || base == QLatin1String("..") || base == QLatin1String("."))
         base = FallbackTitle;
     return base + ext;
+}
+
+// One parameter's value of a header: quoted (with its escapes) or a token.
+std::optional<QByteArray> parameter(const QByteArray &header, const QByteArray &name) {
+    for (qsizetype at = 0; at < header.size();) {
+        qsizetype semi = at;
+        bool quoted = false;
+        while (semi < header.size() && (quoted || header[semi] != ';')) {
+            if (header[semi] == '"')
+                quoted = !quoted;
+            else if (quoted && header[semi] == '\\')
+                ++semi;
+            ++semi;
+        }
+        const QByteArray part = header.mid(at, semi - at).trimmed();
+        at = semi + 1;
+        const qsizetype eq = part.indexOf('=');
+        if (eq < 0 || part.left(eq).trimmed().toLower() != name)
+            continue;
+        QByteArray value = part.mid(eq + 1).trimmed();
+        if (value.startsWith('"')) {
+            QByteArray unquoted;
+            for (qsizetype i = 1; i < value.size() && value[i] != '"'; ++i) {
+                if (value[i] == '\\' && i + 1 < value.size())
+                    ++i;
+                unquoted += value[i];
+            }
+            value = unquoted;
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+QString FileNameFor(const QString &title, const QString &url) {
+    return safeName(title, ExtensionOf(url));
+}
+
+QString FileNameFor(const QString &title, const QString &url, const QString &serverName) {
+    if (serverName.isEmpty())
+        return FileNameFor(title, url);
+    const qsizetype dot = serverName.lastIndexOf(QLatin1Char('.'));
+    QString ext = dot > 0 ? serverName.mid(dot) : QString();
+    bool plain = ext.size() > 1 && ext.size() <= MaxExtensionLength + 1;
+    for (qsizetype i = 1; plain && i < ext.size(); ++i)
+        plain = ext[i].isLetterOrNumber() && ext[i].unicode() <= 127;
+    if (!plain)
+        return safeName(serverName, {});
+    return safeName(serverName.left(dot), ext);
+}
+
+QString FromContentDisposition(const QByteArray &header) {
+    QString name;
+    // RFC 5987: charset'language'percent-encoded bytes.
+    if (const auto extended = parameter(header, "filename*")) {
+        const QList<QByteArray> parts = extended->split('\'');
+        if (parts.size() == 3) {
+            const QByteArray bytes = QByteArray::fromPercentEncoding(parts[2]);
+            const QByteArray charset = parts[0].toLower();
+            if (charset == "utf-8")
+                name = QString::fromUtf8(bytes);
+            else if (charset == "iso-8859-1")
+                name = QString::fromLatin1(bytes);
+        }
+    }
+    if (name.isEmpty())
+        if (const auto plain = parameter(header, "filename"))
+            name = QString::fromUtf8(*plain);
+    // Only a name: never a folder of the server's choosing.
+    name = name.mid(
+        std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    return name.trimmed();
 }
 
 QString SizeText(qint64 bytes) {

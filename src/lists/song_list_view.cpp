@@ -14,15 +14,41 @@ SongListView::SongListView(SongList &list, QWidget *parent) : QListView(parent),
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideRight);
     connect(&list, &SongList::visibilityRequested, this, &SongListView::scrollToEntry);
+    scrollFrame_.setSingleShot(true);
+    scrollFrame_.setInterval(16);
+    connect(&scrollFrame_, &QTimer::timeout, this, [this] {
+        if (!isVisible() || pendingEntry_ < 0)
+            return;
+        const int entry = pendingEntry_;
+        pendingEntry_ = -1;
+        if (entry < list_.count())
+            scrollToEntry(entry);
+    });
 }
 
 void SongListView::scrollToEntry(int entry) {
-    if (!isVisible() || pendingEntry_ >= 0) {
+    if (!isVisible() || pendingEntry_ >= 0 || scrollFrame_.isActive()) {
         pendingEntry_ = entry;
         return;
     }
     pendingEntry_ = -1;
     scrollTo(list_.index(entry));
+    scrollFrame_.start();
+}
+
+void SongListView::doItemsLayout() {
+    if (!updatesEnabled() && isVisible()) {
+        layoutDue_ = true;
+        return;
+    }
+    layoutDue_ = false;
+    QListView::doItemsLayout();
+}
+
+void SongListView::paintEvent(QPaintEvent *event) {
+    if (layoutDue_)
+        doItemsLayout();
+    QListView::paintEvent(event);
 }
 
 bool SongListView::event(QEvent *event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QTimer>
 
 class SongList;
 
@@ -11,8 +12,11 @@ class SongListView : public QListView {
 public:
     SongListView(SongList &list, QWidget *parent);
 
+    void doItemsLayout() override;
+
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -22,4 +26,10 @@ private:
     // An entry asked for while the view was hidden or being shown: laying the list out then
     // would measure its text before the window is on the screen.
     int pendingEntry_ = -1;
+    // Scrolling lays every entry out: a search that appends a page every millisecond scrolls
+    // once a frame, to the newest entry, not once a page.
+    QTimer scrollFrame_;
+    // Laying the entries out goes over all of them: while the window holds back its updates
+    // (a burst of result pages within one frame) it waits for the next paint.
+    bool layoutDue_ = false;
 };

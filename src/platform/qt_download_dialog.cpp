@@ -9,12 +9,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -169,9 +172,34 @@ void QtDownloadDialog::download(const QString &url, const QString &title) {
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return dialogs_.message(CannotFetchText(url), Dialogs::Icon::Information);
 
+    if (!network_) {
+        network_ = std::make_unique<QNetworkAccessManager>();
+        network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    // The server may say the file's real name and format (a song of the household's own
+    // music is often no MP3 at all): asked first, for a moment only.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    QNetworkReply *head = network_->head(QNetworkRequest(address));
+    auto *deadline = new QTimer(head);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, head, &QNetworkReply::abort);
+    deadline->start(NameWaitMs);
+    QObject::connect(head, &QNetworkReply::finished, network_.get(), [this, head, url, title] {
+        QGuiApplication::restoreOverrideCursor();
+        head->deleteLater();
+        const QString named =
+            head->error() == QNetworkReply::NoError
+                ? DownloadName::FromContentDisposition(head->rawHeader("Content-Disposition"))
+                : QString();
+        save(url, title, named);
+    });
+}
+
+void QtDownloadDialog::save(const QString &url, const QString &title, const QString &named) {
+    const QUrl address = QUrl::fromEncoded(WireUrl::encode(url), QUrl::StrictMode);
     // The desktop's download folder may not exist yet; the Save dialog should open in it.
     QDir().mkpath(folder_);
-    const QString suggested = QDir(folder_).filePath(DownloadName::FileNameFor(title, url));
+    const QString suggested = QDir(folder_).filePath(DownloadName::FileNameFor(title, url, named));
     const QString chosen = dialogs_.saveFileAs(suggested);
     if (chosen.isEmpty())
         return;
@@ -181,10 +209,6 @@ void QtDownloadDialog::download(const QString &url, const QString &title) {
     if (QFileInfo::exists(path) && !dialogs_.confirm(ReplaceQuestion(path)))
         return;
 
-    if (!network_) {
-        network_ = std::make_unique<QNetworkAccessManager>();
-        network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
     paths_.insert(path);
     auto *window = new DownloadWindow(*network_, address, path, [this, url](const QString &why) {
         dialogs_.message(FailedText(why, url), Dialogs::Icon::Warning);

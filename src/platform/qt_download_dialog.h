@@ -34,6 +34,10 @@ public:
     static QString FailedText(const QString &reason, const QString &url);
 
 private:
+    // How long the server may take to say the file's name before the Save dialog opens.
+    static constexpr int NameWaitMs = 3000;
+    void save(const QString &url, const QString &title, const QString &named);
+
     Dialogs &dialogs_;
     QString folder_;
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -185,6 +185,39 @@ private slots:
         QCOMPARE(DownloadName::FileNameFor(title, url), name);
     }
 
+    // The name a server gives a file, from its header to the name it is saved under: the real
+    // name and format, never a folder, a hidden file or an option of the server's choosing.
+    void namesTheServerGives_data() {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("UTF-8, as tonaply-server says it")
+            << QByteArray("inline; filename*=UTF-8''%E6%99%B4%E5%A4%A9.flac") << "晴天.flac";
+        QTest::newRow("quoted, with an escaped quote")
+            << QByteArray("attachment; filename=\"a \\\"b\\\".ogg\"") << "a \"b\".ogg";
+        QTest::newRow("a token") << QByteArray("attachment; filename=song.m4a") << "song.m4a";
+        QTest::newRow("the extended form first")
+            << QByteArray("attachment; filename=\"x.mp3\"; filename*=utf-8''%E6%AD%8C.wma")
+            << "歌.wma";
+        QTest::newRow("Latin-1") << QByteArray("attachment; filename*=ISO-8859-1''Beyonc%E9.mp3")
+                                 << "Beyoncé.mp3";
+        QTest::newRow("a folder of the server's")
+            << QByteArray("attachment; filename=\"../../.bashrc\"") << "bashrc";
+        QTest::newRow("a Windows folder")
+            << QByteArray("attachment; filename=\"C:\\\\x\\\\y.mp3\"") << "y.mp3";
+        QTest::newRow("an option's shape")
+            << QByteArray("attachment; filename=\"--input-file=x\"") << "input-file=x";
+        QTest::newRow("none: the title and the address") << QByteArray("inline") << "月亮.mp3";
+        QTest::newRow("an unknown charset")
+            << QByteArray("inline; filename*=KOI8-R''%C1.mp3") << "月亮.mp3";
+    }
+    void namesTheServerGives() {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, name);
+        QCOMPARE(DownloadName::FileNameFor(QStringLiteral("月亮"), "http://h/1.mp3",
+                                           DownloadName::FromContentDisposition(header)),
+                 name);
+    }
+
     void longNamesAreCutToWholeCharactersKeepingTheExtension() {
         const QString name = DownloadName::FileNameFor(
             QString(200, QChar(0x6708)) + QStringLiteral("😀"), "http://h/x.mp3");

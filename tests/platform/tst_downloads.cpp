@@ -17,9 +17,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 const std::string Body = [] {
@@ -50,6 +52,24 @@ void serveSongs(TestHttpServer &http) {
                                      "\xc9\xc9\x07\x00\x86\xa6\x10\x36\x05\x00\x00\x00";
         res.set_header("Content-Encoding", "gzip");
         res.set_content(std::string(packed, sizeof packed - 1), "audio/mpeg");
+    });
+    // A song of the household's own music: its address says MP3, its name says what it is.
+    http.server.Get("/mymusic/7.mp3", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Content-Disposition", "inline; filename*=UTF-8''%E6%99%B4%E5%A4%A9.flac");
+        res.set_content(Body, "audio/flac");
+    });
+    // Sends its bytes over a second.
+    http.server.Get("/slow.mp3", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content_provider(
+            Body.size(), "audio/mpeg", [](size_t offset, size_t length, httplib::DataSink &sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                sink.write(Body.data() + offset, std::min<size_t>(length, Body.size() / 10 + 1));
+                return true;
+            });
+    });
+    // Says nothing at all.
+    http.server.Get("/silent.mp3", [](const httplib::Request &, httplib::Response &) {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
     });
     http.server.Get("/missing.mp3", [](const httplib::Request &, httplib::Response &res) {
         res.status = 404;
@@ -181,11 +201,11 @@ private slots:
 
         const QString path = folder.filePath("月亮.mp3");
         dialogs.fileAnswers << path << path;
-        dialog.download(http.url("/song.mp3"), QStringLiteral("月亮"));
-        QCOMPARE(dialogs.suggestedPaths, QStringList{path});
+        dialog.download(http.url("/slow.mp3"), QStringLiteral("月亮"));
+        QTRY_COMPARE(dialogs.suggestedPaths, QStringList{path});
         QCOMPARE(dialog.running(), 1);
-        dialog.download(http.url("/song.mp3"), QStringLiteral("月亮"));
-        QCOMPARE(dialogs.messages.size(), 2);
+        dialog.download(http.url("/slow.mp3"), QStringLiteral("月亮"));
+        QTRY_COMPARE(dialogs.messages.size(), 2);
         QCOMPARE(dialogs.messages[1].text, QtDownloadDialog::AlreadyRunningText(path));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(path), QByteArray::fromStdString(Body), 10000);
         QTRY_COMPARE(dialog.running(), 0);
@@ -193,7 +213,7 @@ private slots:
         dialogs.fileAnswers << path;
         dialogs.confirmAnswers << false;
         dialog.download(http.url("/missing.mp3"), QStringLiteral("月亮"));
-        QCOMPARE(dialogs.questions, QStringList{QtDownloadDialog::ReplaceQuestion(path)});
+        QTRY_COMPARE(dialogs.questions, QStringList{QtDownloadDialog::ReplaceQuestion(path)});
         QCOMPARE(dialog.running(), 0);
 
         // A failure closes the window and says why.
@@ -203,6 +223,26 @@ private slots:
         QVERIFY(dialogs.messages[2].text.startsWith(QStringLiteral("下载失败：服务器回答 404")));
         QCOMPARE(dialogs.messages[2].icon, Dialogs::Icon::Warning);
         QVERIFY(!QFile::exists(folder.filePath("没有.mp3")));
+    }
+
+    // The Save dialog offers the name and format the server gives the file; a server that
+    // says nothing for three seconds gets the song's title and the address's extension.
+    void theDialogSuggestsTheNameTheServerGives() {
+        TestHttpServer http;
+        serveSongs(http);
+        http.start();
+        QTemporaryDir folder;
+        FakeDialogs dialogs;
+        QtDownloadDialog dialog(dialogs, folder.path());
+        dialogs.fileAnswers << folder.filePath("晴天.flac");
+        dialog.download(http.url("/mymusic/7.mp3"), QStringLiteral("晴天 - 周杰伦"));
+        QTRY_COMPARE(dialogs.suggestedPaths, QStringList{folder.filePath("晴天.flac")});
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(folder.filePath("晴天.flac")),
+                                  QByteArray::fromStdString(Body), 10000);
+
+        dialog.download(http.url("/silent.mp3"), QStringLiteral("月亮"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.suggestedPaths.size(), 2, 10000);
+        QCOMPARE(dialogs.suggestedPaths[1], folder.filePath("月亮.mp3"));
     }
 
     // aria2 for real: started on demand, found again by a second program, songs land under

@@ -11,11 +11,11 @@
 #include <QTest>
 
 namespace {
-// 45 MP3 songs and 3 RealMedia songs named 月亮 n.
-std::vector<EngineStandIn::Song> catalogue() {
+// MP3 songs (45 unless told) and 3 RealMedia songs named 月亮 n.
+std::vector<EngineStandIn::Song> catalogue(int mp3Songs = 45) {
     std::vector<EngineStandIn::Song> songs;
-    for (int i = 1; i <= 48; ++i) {
-        const bool mp3 = i <= 45;
+    for (int i = 1; i <= mp3Songs + 3; ++i) {
+        const bool mp3 = i <= mp3Songs;
         const std::string name = "月亮 " + std::to_string(i);
         songs.push_back(
             {name, name, "/music/yueliang" + std::to_string(i) + (mp3 ? ".mp3" : ".rm"), mp3});
@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<int>("pages");
         QTest::addColumn<int>("songs");
         QTest::newRow("engine I, MP3: 20 + 20 + 5") << 0 << 0 << 3 << 45;
-        QTest::newRow("engine II, MP3: 10 a page") << 1 << 0 << 5 << 45;
+        QTest::newRow("engine II, MP3: 1,000 a page") << 1 << 0 << 3 << 2045;
         QTest::newRow("engine I, RM") << 0 << 1 << 1 << 3;
         QTest::newRow("engine II, RM: one page") << 1 << 1 << 1 << 3;
         QTest::newRow("engine I, nothing found") << 0 << 0 << 1 << 0;
@@ -55,7 +55,7 @@ private slots:
         QFETCH(int, pages);
         QFETCH(int, songs);
         TestHttpServer http;
-        EngineStandIn::Serve(http.server, catalogue());
+        EngineStandIn::Serve(http.server, catalogue(musicType == 0 && songs > 45 ? songs : 45));
         http.start();
         const QString host = QStringLiteral("127.0.0.1:%1").arg(http.port());
         QtHttpTransfer net;

@@ -98,10 +98,11 @@ private slots:
         QFETCH(QString, accepted);
         QFETCH(QString, kept);
         QCOMPARE(QString::fromStdString(DataServer::WithoutBrotli(accepted.toStdString())), kept);
-        // The program's own requests offer brotli; the catalogues come back whole all the same.
+        // The program's own requests offer brotli; the catalogues come back whole all the same,
+        // and unpacked on this machine, where packing saves nothing.
         const Answer a = get(http.url("/netmovie/file0.txt"));
         QCOMPARE(a.status, 200);
-        QVERIFY(a.encoding != "br");
+        QCOMPARE(a.encoding, QByteArray());
         QCOMPARE(a.body, fileBytes(QDir(folder).filePath("netmovie/file0.txt")));
     }
 
