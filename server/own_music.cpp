@@ -39,39 +39,6 @@ std::string lower(std::string text) {
     return text;
 }
 
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool validUtf8(const std::string &s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
-        unsigned char low = 0x80, high = 0xbf; // the second byte's range
-        if (c < 0x80)
-            n = 0;
-        else if (c >= 0xc2 && c <= 0xdf)
-            n = 1;
-        else if (c >= 0xe0 && c <= 0xef) {
-            n = 2;
-            low = c == 0xe0 ? 0xa0 : 0x80;
-            high = c == 0xed ? 0x9f : 0xbf;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            n = 3;
-            low = c == 0xf0 ? 0x90 : 0x80;
-            high = c == 0xf4 ? 0x8f : 0xbf;
-        } else
-            return false;
-        if (i + n >= s.size() && n > 0)
-            return false;
-        for (size_t k = 1; k <= n; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xbf))
-                return false;
-        }
-        i += n + 1;
-    }
-    return true;
-}
-
 std::string mimeOf(const std::string &ext) {
     static const std::vector<std::pair<std::string, std::string>> types{
         {".mp3", "audio/mpeg"},          {".mp2", "audio/mpeg"},
@@ -114,7 +81,7 @@ std::string ExpandHome(const std::string &path, const std::string &home) {
 }
 
 std::string NameText(const std::string &bytes) {
-    return validUtf8(bytes) ? bytes : EngineStandIn::GbkToUtf8(bytes);
+    return SongText::IsUtf8(bytes) ? bytes : EngineStandIn::GbkToUtf8(bytes);
 }
 
 std::string DesktopMusicFolder(const std::string &home, const std::string &configHome) {

@@ -5,7 +5,9 @@
 #include <taglib/fileref.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/tag.h>
+#include <taglib/wavfile.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -42,7 +44,9 @@ std::string trimmed(std::string text) {
 }
 
 // ID3v1 fields and ID3v2 frames marked ISO-8859-1 go through here.
-class EightBit : public TagLib::ID3v1::StringHandler, public TagLib::ID3v2::Latin1StringHandler {
+class EightBit : public TagLib::ID3v1::StringHandler,
+                 public TagLib::ID3v2::Latin1StringHandler,
+                 public TagLib::RIFF::Info::StringHandler {
 public:
     TagLib::String parse(const TagLib::ByteVector &data) const override {
         const std::string text = EightBitText(trimmed(std::string(data.data(), data.size())));
@@ -106,6 +110,38 @@ private:
 };
 } // namespace
 
+bool IsUtf8(const std::string &s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t n = 0;
+        unsigned char low = 0x80, high = 0xbf; // the second byte's range
+        if (c < 0x80)
+            n = 0;
+        else if (c >= 0xc2 && c <= 0xdf)
+            n = 1;
+        else if (c >= 0xe0 && c <= 0xef) {
+            n = 2;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            n = 3;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        } else
+            return false;
+        if (i + n >= s.size() && n > 0)
+            return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
 std::string EightBitText(const std::string &bytes) {
     bool high = false;
     bool pairs = true;
@@ -121,6 +157,10 @@ std::string EightBitText(const std::string &bytes) {
         }
         ++i;
     }
+    // Many taggers write UTF-8 where Latin-1 is due; as Latin-1 it would be letters such as
+    // "Ã©" that no one writes.
+    if (high && IsUtf8(bytes))
+        return bytes;
     if (high && pairs)
         return EngineStandIn::GbkToUtf8(bytes);
     return latin1ToUtf8(bytes);
@@ -131,6 +171,7 @@ Tags Read(const std::string &file) {
         auto *h = new EightBit;
         TagLib::ID3v1::Tag::setStringHandler(h);
         TagLib::ID3v2::Tag::setLatin1StringHandler(h);
+        TagLib::RIFF::Info::Tag::setStringHandler(h);
         return h;
     }();
     (void)handler;
@@ -138,6 +179,10 @@ Tags Read(const std::string &file) {
     if (ref.isNull() || !ref.tag())
         return {};
     const TagLib::Tag *tag = ref.tag();
+    // A WAV file's tag is its ID3v2 chunk; most tools write the RIFF INFO list instead.
+    if (const auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(ref.file()))
+        if (!wav->hasID3v2Tag() && wav->hasInfoTag())
+            tag = wav->InfoTag();
     return {trimmed(utf8(tag->title())), trimmed(utf8(tag->artist())), trimmed(utf8(tag->album()))};
 }
 

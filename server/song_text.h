@@ -6,7 +6,12 @@
 // compares, so that "zjl", "zhoujielun", "周杰倫" and "周杰伦" all find 周杰伦.
 namespace SongText {
 
-// 8-bit text that claims to be ISO-8859-1 (ID3v1, ID3v2 frames so marked) in UTF-8: read as
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF).
+bool IsUtf8(const std::string &bytes);
+
+// 8-bit text that claims to be ISO-8859-1 (ID3v1, ID3v2 frames so marked, WAV's INFO) in
+// UTF-8: taken as UTF-8 when it is that (a tagger wrote UTF-8 where it should not), read as
 // GB18030 when it is made of GBK pairs only (lead 81..FE, trail 80..FE: a Chinese Windows
 // wrote it), otherwise as Latin-1 ("Beyoncé", "Mötley Crüe": an accented letter stands
 // before a plain one, or alone).

@@ -30,6 +30,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -288,6 +289,108 @@ private slots:
         QCOMPARE(a.body, QByteArray("tail"));
     }
 
+    // Real files of every format the player plays, made by FFmpeg with their tags: each read
+    // by TagLib, in UTF-8 as those formats keep it.
+    void theTagsOfEveryFormatAreRead_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("codec");
+        QTest::newRow("FLAC") << "a.flac" << QStringList{"-c:a", "flac"};
+        QTest::newRow("Ogg Vorbis") << "a.ogg" << QStringList{"-c:a", "libvorbis"};
+        QTest::newRow("Opus") << "a.opus" << QStringList{"-c:a", "libopus"};
+        QTest::newRow("M4A (AAC)") << "a.m4a" << QStringList{"-c:a", "aac"};
+        QTest::newRow("WMA") << "a.wma" << QStringList{"-c:a", "wmav2"};
+        QTest::newRow("WAV") << "a.wav" << QStringList{"-c:a", "pcm_s16le"};
+        QTest::newRow("MP3, ID3v2.4")
+            << "a.mp3" << QStringList{"-c:a", "libmp3lame", "-id3v2_version", "4"};
+    }
+    void theTagsOfEveryFormatAreRead() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, codec);
+        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        if (ffmpeg.isEmpty())
+            QSKIP("ffmpeg is not installed");
+        QTemporaryDir folder;
+        QProcess make;
+        make.start(ffmpeg, QStringList{"-v", "error", "-f", "lavfi", "-i",
+                                       "anullsrc=r=48000:cl=mono", "-t", "0.3"} +
+                               codec +
+                               QStringList{"-metadata", "title=晴天", "-metadata", "artist=周杰伦",
+                                           "-metadata", "album=叶惠美 & Co", "-y", "--",
+                                           folder.filePath(file)});
+        QVERIFY(make.waitForFinished(30000));
+        if (make.exitCode() != 0)
+            QSKIP(qPrintable("ffmpeg cannot write this format: " + make.readAllStandardError()));
+        const std::vector<OwnMusic::Track> tracks = OwnMusic::Scan({folder.path().toStdString()});
+        QCOMPARE(tracks.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(tracks[0].tags.title), QStringLiteral("晴天"));
+        QCOMPARE(QString::fromStdString(tracks[0].tags.artist), QStringLiteral("周杰伦"));
+        QCOMPARE(QString::fromStdString(tracks[0].tags.album), QStringLiteral("叶惠美 & Co"));
+        QCOMPARE(QString::fromStdString(OwnMusic::ListedName(tracks[0])),
+                 QStringLiteral("晴天 - 周杰伦"));
+    }
+
+    // What a real collection holds beside its songs: a folder of 100,000 entries (covers,
+    // lyrics, a thousand songs), a pipe named like a song that would block whoever reads it,
+    // a file TagLib cannot make sense of. The songs are all found, the pipe never opened, the
+    // broken file listed by its name.
+    void oddFilesAndCrowdedFolders() {
+        QTemporaryDir folder;
+        const QByteArray root = QFile::encodeName(folder.path());
+        for (int i = 0; i < 100000; ++i) {
+            const QByteArray name = root + "/" + QByteArray::number(i) +
+                                    (i % 100 == 0 ? ".mp3"
+                                     : i % 2      ? ".jpg"
+                                                  : ".lrc");
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "x", 1), ssize_t(1));
+            ::close(fd);
+        }
+        QCOMPARE(::mkfifo((root + "/管道.mp3").constData(), 0644), 0);
+        write(root + "/坏.flac", QByteArray("fLaC") + QByteArray(5000, '\xff'));
+        const std::vector<OwnMusic::Track> tracks = OwnMusic::Scan({folder.path().toStdString()});
+        QCOMPARE(tracks.size(), size_t(1001));
+        const auto broken =
+            std::find_if(tracks.begin(), tracks.end(),
+                         [](const OwnMusic::Track &t) { return OwnMusic::NameOf(t) == "坏"; });
+        QVERIFY(broken != tracks.end());
+        QCOMPARE(OwnMusic::ListedName(*broken), std::string("坏"));
+    }
+
+    // A song cut short while it is being sent (rewritten by a tag editor, say): the answer
+    // ends where the file now ends, and the server goes on serving.
+    void aFileCutShortWhileSentEndsItsAnswer() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("长.mp3");
+        const QByteArray body(8 << 20, 'a');
+        write(QFile::encodeName(path), body);
+        TestHttpServer server;
+        QVERIFY(DemoServer::ServeEverything(server.server, TONAPLY_DEMO_DATA,
+                                            {folder.path().toStdString()}) > 0);
+        server.start();
+        const QByteArray id = QByteArray::fromStdString(OwnMusic::Id(path.toStdString()));
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(server.port()));
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        const QByteArray request = "GET /mymusic/" + id + ".mp3 HTTP/1.1\r\nHost: x\r\n\r\n";
+        QCOMPARE(::write(fd, request.constData(), request.size()), ssize_t(request.size()));
+        char buffer[64 * 1024];
+        qint64 got = ::read(fd, buffer, sizeof buffer);
+        QVERIFY(got > 0);
+        QVERIFY(::truncate(QFile::encodeName(path).constData(), 1 << 20) == 0);
+        // The reader is slow; the server ends the answer, it does not wait or send what is gone.
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            got += n;
+        ::close(fd);
+        QVERIFY2(got < body.size(), qPrintable(QString::number(got)));
+        const Answer again = get(server.url("/mymusic/" + QString::fromLatin1(id) + ".mp3"));
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body.size(), 1 << 20);
+    }
+
     void foldersFromTheUserAndTheDesktop() {
         QCOMPARE(OwnMusic::ExpandHome("~/Music", "/home/u"), std::string("/home/u/Music"));
         QCOMPARE(OwnMusic::ExpandHome("~", "/home/u"), std::string("/home/u"));
@@ -344,6 +447,8 @@ private slots:
         QTest::newRow("Latin-1 before a space") << QByteArray("Caf\xe9 del Mar") << "Café del Mar";
         QTest::newRow("guillemets") << QByteArray("\xabHello\xbb") << "«Hello»";
         QTest::newRow("ASCII") << QByteArray("Halo") << "Halo";
+        QTest::newRow("UTF-8 where Latin-1 is due")
+            << QByteArray("周杰伦 Beyoncé") << "周杰伦 Beyoncé";
     }
     void eightBitTagText() {
         QFETCH(QByteArray, bytes);
