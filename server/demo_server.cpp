@@ -28,6 +28,7 @@ long ServeEverything(httplib::Server &server, const std::string &data,
     auto listed = EngineStandIn::ReadCatalogue(data + "/catalogue.txt", "/catalogue");
     demo.insert(demo.end(), listed.begin(), listed.end());
     EngineStandIn::ServeCatalogueClips(server, "/catalogue", data + "/media");
+    const long count = static_cast<long>(demo.size());
     auto library =
         std::make_shared<OwnMusic::Library>(music, std::move(demo), "/mymusic", musicIndex);
     if (unreadable)
@@ -35,7 +36,6 @@ long ServeEverything(httplib::Server &server, const std::string &data,
     OwnMusic::Serve(server, library, "/mymusic");
     // A song copied in is found, a deleted one gone, within about two seconds.
     library->watch(WatchIntervalMs);
-    const long count = static_cast<long>(library->songs()->size());
     EngineStandIn::Serve(
         server, [library] { return library->songs(); }, data + "/lyrics");
     return count;

@@ -11,8 +11,9 @@ class Server;
 // the user's own music folders first, then the demo songs and catalogue of that folder.
 namespace DemoServer {
 
-// The number of songs to search, or -1 when the data folder is missing (error names it). A
-// music folder that is missing or cannot be read is named in unreadable and skipped.
+// The number of demo songs to search (the user's own are still being read), or -1 when the
+// data folder is missing (error names it). A music folder that is missing or cannot be read
+// is named in unreadable and skipped.
 long ServeEverything(httplib::Server &server, const std::string &data,
                      const std::vector<std::string> &music = {}, std::string *error = nullptr,
                      std::vector<std::string> *unreadable = nullptr,

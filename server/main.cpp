@@ -179,8 +179,8 @@ int main(int argc, char *argv[]) {
     DataServer::NameOwnAddresses(
         server, "http://127.0.0.1:" + std::to_string(publicPort > 0 ? publicPort : bound) + "/",
         "rtsp://127.0.0.1:" + std::to_string(albums.port()) + "/");
-    std::printf("tonaply-server: http://127.0.0.1:%d/ serving %s, %ld songs to search\n", bound,
-                data.c_str(), songCount);
+    std::printf("tonaply-server: http://127.0.0.1:%d/ serving %s, %ld demo songs to search%s\n",
+                bound, data.c_str(), songCount, folders.empty() ? "" : " after your own");
     if (albums.port() > 0)
         std::printf("tonaply-server: rtsp://127.0.0.1:%d/realmusicll/ streaming the albums\n",
                     albums.port());

@@ -289,11 +289,27 @@ std::string ListedName(const Track &track) {
     return track.tags.title + " - " + track.tags.artist;
 }
 
-std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks,
-                                       const std::string &prefix) {
+std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks, const std::string &prefix,
+                                       const std::vector<Track> *before,
+                                       const std::vector<EngineStandIn::Song> *beforeSongs) {
+    // The songs of files that have not changed are taken as they were made: making the
+    // search forms is most of the work.
+    std::unordered_map<std::string_view, size_t> known;
+    if (before && beforeSongs)
+        for (size_t i = 0; i < before->size() && i < beforeSongs->size(); ++i)
+            known.emplace((*before)[i].file, i);
     std::vector<EngineStandIn::Song> songs;
     songs.reserve(tracks.size());
     for (size_t i = 0; i < tracks.size(); ++i) {
+        const auto same = known.find(tracks[i].file);
+        if (same != known.end()) {
+            const Track &was = (*before)[same->second];
+            if (was.size == tracks[i].size && was.modified == tracks[i].modified &&
+                was.folderLength == tracks[i].folderLength) {
+                songs.push_back((*beforeSongs)[same->second]);
+                continue;
+            }
+        }
         const Track &t = tracks[i];
         const SongText::Tags &tags = t.tags;
         // Without tags the file name stands for title and singer.
@@ -325,22 +341,46 @@ Library::Library(std::vector<std::string> folders, std::vector<EngineStandIn::So
         publish(std::move(tracks), std::move(times));
         return;
     }
-    // The songs as recorded, at once; the folders are read again by the first watch, which
-    // reads the tags only of files that changed meanwhile.
-    auto recorded = std::make_shared<std::vector<Track>>();
-    for (Track &t : MusicIndex::Load(indexPath_))
-        if (std::any_of(folders_.begin(), folders_.end(), [&t](const std::string &folder) {
-                return (t.folderLength = static_cast<unsigned>(folderPart(t.file, folder))) > 0;
-            }))
-            recorded->push_back(std::move(t));
     for (const std::string &folder : folders_) {
         std::error_code error;
         fs::directory_iterator probe(folder, error);
         if (error)
             unreadable_.push_back(folder);
     }
+    // The songs as recorded are read beside the server's start, so that its port answers at
+    // once; a search that comes meanwhile waits for them. The folders are read again by the
+    // first watch, which reads the tags only of files that changed meanwhile.
     firstScanPending_ = true;
-    publish(std::move(recorded), {});
+    loaded_ = false;
+    watcher_ = std::thread([this] { run(); });
+}
+
+void Library::run() {
+    if (!loaded_) {
+        auto recorded = std::make_shared<std::vector<Track>>();
+        for (Track &t : MusicIndex::Load(indexPath_))
+            if (std::any_of(folders_.begin(), folders_.end(), [&t](const std::string &folder) {
+                    return (t.folderLength = static_cast<unsigned>(folderPart(t.file, folder))) > 0;
+                }))
+                recorded->push_back(std::move(t));
+        publish(std::move(recorded), {});
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [this] { return stopping_ || intervalMs_ > 0; });
+    if (stopping_)
+        return;
+    // Songs listed from the index: the folders are read at once.
+    if (firstScanPending_) {
+        lock.unlock();
+        refresh();
+        lock.lock();
+    }
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(intervalMs_),
+                           [this] { return stopping_; })) {
+        lock.unlock();
+        refresh();
+        lock.lock();
+    }
 }
 
 Library::~Library() {
@@ -354,26 +394,35 @@ Library::~Library() {
         watcher_.join();
 }
 
-void Library::publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes times) {
-    auto songs = std::make_shared<std::vector<EngineStandIn::Song>>(Songs(*tracks, prefix_));
+void Library::publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes times,
+                      const std::vector<Track> *before,
+                      const std::vector<EngineStandIn::Song> *beforeSongs) {
+    auto songs = std::make_shared<std::vector<EngineStandIn::Song>>(
+        Songs(*tracks, prefix_, before, beforeSongs));
     songs->insert(songs->end(), demo_.begin(), demo_.end());
     auto byId = std::make_shared<std::map<std::string, size_t>>();
     for (size_t i = 0; i < tracks->size(); ++i)
         (*byId)[Id((*tracks)[i].file)] = i;
-    std::lock_guard<std::mutex> lock(mutex_);
-    tracks_ = std::move(tracks);
-    songs_ = std::move(songs);
-    byId_ = std::move(byId);
-    times_ = std::move(times);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tracks_ = std::move(tracks);
+        songs_ = std::move(songs);
+        byId_ = std::move(byId);
+        times_ = std::move(times);
+        loaded_ = true;
+    }
+    wake_.notify_all();
 }
 
 std::shared_ptr<const std::vector<EngineStandIn::Song>> Library::songs() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [this] { return loaded_; });
     return songs_;
 }
 
 std::optional<Track> Library::track(const std::string &id) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [this] { return loaded_; });
     const auto it = byId_->find(id);
     if (it == byId_->end())
         return std::nullopt;
@@ -383,10 +432,12 @@ std::optional<Track> Library::track(const std::string &id) const {
 bool Library::refresh() {
     FolderTimes recorded;
     std::shared_ptr<const std::vector<Track>> previous;
+    std::shared_ptr<const std::vector<EngineStandIn::Song>> previousSongs;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         recorded = times_;
         previous = tracks_;
+        previousSongs = songs_;
     }
     // Adding, removing or renaming a file changes its folder's time; a folder that comes or
     // goes changes its parent's.
@@ -425,29 +476,27 @@ bool Library::refresh() {
         times_ = std::move(times);
         return false;
     }
+    // Searched first, recorded after.
+    publish(tracks, std::move(times), previous.get(), previousSongs.get());
+    previous.reset();
+    previousSongs.reset();
     if (!indexPath_.empty() && !MusicIndex::Save(indexPath_, *tracks))
         std::fprintf(stderr, "tonaply-server: cannot write the music index %s\n",
                      indexPath_.c_str());
-    publish(std::move(tracks), std::move(times));
     // The list it replaced is gone: its memory goes back to the system, not kept for later.
-    previous.reset();
+    tracks.reset();
     malloc_trim(0);
     return true;
 }
 
 void Library::watch(int intervalMs) {
-    watcher_ = std::thread([this, intervalMs] {
-        // Songs listed from the index: the folders are read at once.
-        if (firstScanPending_)
-            refresh();
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!wake_.wait_for(lock, std::chrono::milliseconds(intervalMs),
-                               [this] { return stopping_; })) {
-            lock.unlock();
-            refresh();
-            lock.lock();
-        }
-    });
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        intervalMs_ = std::max(1, intervalMs);
+    }
+    wake_.notify_all();
+    if (!watcher_.joinable())
+        watcher_ = std::thread([this] { run(); });
 }
 
 void Serve(httplib::Server &server, std::shared_ptr<const Library> library,

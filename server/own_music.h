@@ -81,7 +81,12 @@ std::string ListedName(const Track &track);
 // The engines' songs for the tracks, their URLs "<prefix>/<number><mark>": ".mp3" for every
 // format but RealMedia, ".rm" for RealMedia, so the result page parser takes each whole. Found
 // by title, singer, album and path, in pinyin and either form of the characters too.
-std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks, const std::string &prefix);
+// The songs of unchanged tracks in before (same file, size and time) are taken from
+// beforeSongs, made for before.
+std::vector<EngineStandIn::Song>
+Songs(const std::vector<Track> &tracks, const std::string &prefix,
+      const std::vector<Track> *before = nullptr,
+      const std::vector<EngineStandIn::Song> *beforeSongs = nullptr);
 
 // The songs of the folders as they are now, the demo songs after them. Looked after while
 // the server runs (watch): the folders' times are read every interval, and a change (a file
@@ -90,8 +95,8 @@ std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks, const s
 class Library {
 public:
     // indexPath: where the songs are kept between runs ("" for nowhere: the folders are then
-    // read before the constructor returns); with one, the recorded songs are listed at once
-    // and the folders read by the first watch.
+    // read before the constructor returns); with one, the recorded songs are read beside
+    // (songs() and track() wait for them) and the folders read by the first watch.
     Library(std::vector<std::string> folders, std::vector<EngineStandIn::Song> demo,
             std::string prefix, std::string indexPath = {});
     ~Library();
@@ -107,7 +112,11 @@ public:
     void watch(int intervalMs = 1000);
 
 private:
-    void publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes times);
+    void publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes times,
+                 const std::vector<Track> *before = nullptr,
+                 const std::vector<EngineStandIn::Song> *beforeSongs = nullptr);
+    // The watching thread: the index read, then the folders every interval once watched.
+    void run();
 
     std::vector<std::string> folders_;
     std::vector<EngineStandIn::Song> demo_;
@@ -117,8 +126,10 @@ private:
     std::atomic<bool> firstScanPending_{false};
     std::atomic<bool> cancel_{false};
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    mutable std::condition_variable wake_;
     bool stopping_ = false;
+    bool loaded_ = true; // false until the index has been read
+    int intervalMs_ = 0; // 0: not watching yet
     std::thread watcher_;
     std::shared_ptr<const std::vector<Track>> tracks_;
     std::shared_ptr<const std::vector<EngineStandIn::Song>> songs_;
