@@ -361,9 +361,13 @@ private slots:
     // ends where the file now ends, and the server goes on serving.
     void aFileCutShortWhileSentEndsItsAnswer() {
         QTemporaryDir folder;
-        const QString path = folder.filePath("长.mp3");
-        const QByteArray body(8 << 20, 'a');
-        write(QFile::encodeName(path), body);
+        // RealMedia: no tags to read in 64 MB of nothing.
+        const QString path = folder.filePath("长.rm");
+        // Larger than what the sockets between server and reader can hold (sparse: no room).
+        const qint64 size = 64LL << 20;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(size));
+        f.close();
         TestHttpServer server;
         QVERIFY(DemoServer::ServeEverything(server.server, TONAPLY_DEMO_DATA,
                                             {folder.path().toStdString()}) > 0);
@@ -375,7 +379,7 @@ private slots:
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(static_cast<uint16_t>(server.port()));
         QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-        const QByteArray request = "GET /mymusic/" + id + ".mp3 HTTP/1.1\r\nHost: x\r\n\r\n";
+        const QByteArray request = "GET /mymusic/" + id + ".rm HTTP/1.1\r\nHost: x\r\n\r\n";
         QCOMPARE(::write(fd, request.constData(), request.size()), ssize_t(request.size()));
         char buffer[64 * 1024];
         qint64 got = ::read(fd, buffer, sizeof buffer);
@@ -385,8 +389,8 @@ private slots:
         for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
             got += n;
         ::close(fd);
-        QVERIFY2(got < body.size(), qPrintable(QString::number(got)));
-        const Answer again = get(server.url("/mymusic/" + QString::fromLatin1(id) + ".mp3"));
+        QVERIFY2(got < size, qPrintable(QString::number(got)));
+        const Answer again = get(server.url("/mymusic/" + QString::fromLatin1(id) + ".rm"));
         QCOMPARE(again.status, 200);
         QCOMPARE(again.body.size(), 1 << 20);
     }
