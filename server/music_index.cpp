@@ -11,10 +11,13 @@ namespace MusicIndex {
 
 namespace {
 constexpr int BusyTimeoutMs = 10000;
+// The kind of index this server writes; an index of another kind is read as none.
+constexpr int Kind = 2;
 constexpr const char *Schema = "CREATE TABLE IF NOT EXISTS tracks ("
                                " file TEXT PRIMARY KEY, name TEXT, ext TEXT, display TEXT,"
                                " real_media INTEGER, title TEXT, artist TEXT, album TEXT,"
-                               " size INTEGER, modified INTEGER)";
+                               " size INTEGER, modified INTEGER, searchable TEXT,"
+                               " primary_length INTEGER)";
 
 class Database {
 public:
@@ -35,6 +38,15 @@ public:
     bool exec(const char *sql) {
         return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
+    int kind() {
+        sqlite3_stmt *s = nullptr;
+        int kind = -1;
+        if (db_ && sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            kind = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        return kind;
+    }
 
 private:
     sqlite3 *db_ = nullptr;
@@ -51,17 +63,21 @@ std::string DefaultPath(const std::string &home, const std::string &cacheHome) {
     return cache + "/tonaply/music-index.sqlite";
 }
 
-std::vector<OwnMusic::Track> Load(const std::string &path) {
+std::vector<OwnMusic::Track> Load(const std::string &path,
+                                  std::vector<OwnMusic::SearchText> *texts) {
     std::vector<OwnMusic::Track> tracks;
+    if (texts)
+        texts->clear();
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         return tracks;
     Database db(path, false);
     sqlite3_stmt *s = nullptr;
-    if (!db.get() ||
+    if (!db.get() || db.kind() != Kind ||
         sqlite3_prepare_v2(db.get(),
                            "SELECT file, name, ext, display, real_media, title, artist, album,"
-                           " size, modified FROM tracks ORDER BY rowid",
+                           " size, modified, searchable, primary_length FROM tracks"
+                           " ORDER BY rowid",
                            -1, &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
         return tracks;
@@ -75,26 +91,43 @@ std::vector<OwnMusic::Track> Load(const std::string &path) {
         t.size = sqlite3_column_int64(s, 8);
         t.modified = sqlite3_column_int64(s, 9);
         tracks.push_back(std::move(t));
+        if (texts)
+            texts->push_back({text(s, 10), static_cast<unsigned>(sqlite3_column_int(s, 11))});
     }
     sqlite3_finalize(s);
     // Read only in part (damaged on the way): none of it is trusted.
-    if (step != SQLITE_DONE)
+    if (step != SQLITE_DONE) {
         tracks.clear();
+        if (texts)
+            texts->clear();
+    }
     return tracks;
 }
 
-bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks) {
+bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks,
+          const std::vector<EngineStandIn::Song> &songs) {
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
     auto write = [&] {
         Database db(path, true);
-        if (!db.exec(Schema) || !db.exec("BEGIN IMMEDIATE"))
+        if (!db.exec("BEGIN IMMEDIATE"))
             return false;
+        // An index of an older kind is made anew.
+        if (db.kind() != Kind &&
+            (!db.exec("DROP TABLE IF EXISTS tracks") ||
+             !db.exec(("PRAGMA user_version = " + std::to_string(Kind)).c_str()))) {
+            db.exec("ROLLBACK");
+            return false;
+        }
+        if (!db.exec(Schema)) {
+            db.exec("ROLLBACK");
+            return false;
+        }
         sqlite3_stmt *s = nullptr;
         bool ok = db.exec("DELETE FROM tracks") &&
-                  sqlite3_prepare_v2(db.get(),
-                                     "INSERT OR REPLACE INTO tracks VALUES (?,?,?,?,?,?,?,?,?,?)",
-                                     -1, &s, nullptr) == SQLITE_OK;
+                  sqlite3_prepare_v2(
+                      db.get(), "INSERT OR REPLACE INTO tracks VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                      -1, &s, nullptr) == SQLITE_OK;
         for (size_t i = 0; ok && i < tracks.size(); ++i) {
             const OwnMusic::Track &t = tracks[i];
             // Name, extension and path shown are kept for whoever reads the index; the
@@ -110,6 +143,14 @@ bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks) {
             sqlite3_bind_int(s, 5, t.realMedia ? 1 : 0);
             sqlite3_bind_int64(s, 9, t.size);
             sqlite3_bind_int64(s, 10, t.modified);
+            if (i < songs.size()) {
+                sqlite3_bind_text(s, 11, songs[i].searchable.c_str(),
+                                  static_cast<int>(songs[i].searchable.size()), SQLITE_STATIC);
+                sqlite3_bind_int(s, 12, static_cast<int>(songs[i].primaryLength));
+            } else {
+                sqlite3_bind_null(s, 11);
+                sqlite3_bind_int(s, 12, 0);
+            }
             ok = sqlite3_step(s) == SQLITE_DONE && sqlite3_reset(s) == SQLITE_OK;
         }
         sqlite3_finalize(s);

@@ -12,13 +12,16 @@ namespace MusicIndex {
 // Where the index is kept: the per-user cache folder ($XDG_CACHE_HOME, else ~/.cache).
 std::string DefaultPath(const std::string &home, const std::string &cacheHome);
 
-// The tracks recorded; none when there is no index or it cannot be read (a damaged one is
-// read as none, and replaced at the next save).
-std::vector<OwnMusic::Track> Load(const std::string &path);
+// The tracks recorded, and in texts what each is found by; none when there is no index or it
+// cannot be read (a damaged one, or one of an older kind, is read as none and replaced at the
+// next save).
+std::vector<OwnMusic::Track> Load(const std::string &path,
+                                  std::vector<OwnMusic::SearchText> *texts = nullptr);
 
-// Records the tracks in place of those recorded, in one transaction: a server ended half way
-// leaves the old index whole, and two servers on one index take turns. False when it could
-// not be written.
-bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks);
+// Records the tracks in place of those recorded, with the songs made for them (one a track,
+// in order), in one transaction: a server ended half way leaves the old index whole, and two
+// servers on one index take turns. False when it could not be written.
+bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks,
+          const std::vector<EngineStandIn::Song> &songs);
 
 } // namespace MusicIndex

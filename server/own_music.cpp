@@ -255,14 +255,21 @@ long long ModificationTime(const struct stat &st) {
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-std::string Id(const std::string &file) {
-    // FNV-1a of the path: the same file keeps its address across changes and restarts.
+namespace {
+// FNV-1a of the path, in 15 digits: the same file keeps its address across changes and
+// restarts.
+std::uint64_t idNumber(const std::string &file) {
     std::uint64_t h = 1469598103934665603ULL;
     for (unsigned char c : file) {
         h ^= c;
         h *= 1099511628211ULL;
     }
-    return std::to_string(h % 1000000000000000ULL);
+    return h % 1000000000000000ULL;
+}
+} // namespace
+
+std::string Id(const std::string &file) {
+    return std::to_string(idNumber(file));
 }
 
 std::string NameOf(const Track &track) {
@@ -291,7 +298,8 @@ std::string ListedName(const Track &track) {
 
 std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks, const std::string &prefix,
                                        const std::vector<Track> *before,
-                                       const std::vector<EngineStandIn::Song> *beforeSongs) {
+                                       const std::vector<EngineStandIn::Song> *beforeSongs,
+                                       std::vector<SearchText> *recorded) {
     // The songs of files that have not changed are taken as they were made: making the
     // search forms is most of the work.
     std::unordered_map<std::string_view, size_t> known;
@@ -311,6 +319,13 @@ std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks, const s
             }
         }
         const Track &t = tracks[i];
+        const std::string path = prefix + "/" + Id(t.file) + (t.realMedia ? ".rm" : ".mp3");
+        if (recorded && i < recorded->size() && !(*recorded)[i].searchable.empty()) {
+            SearchText &text = (*recorded)[i];
+            songs.push_back(EngineStandIn::MakeSong(ListedName(t), std::move(text.searchable), path,
+                                                    !t.realMedia, text.primaryLength));
+            continue;
+        }
         const SongText::Tags &tags = t.tags;
         // Without tags the file name stands for title and singer.
         const std::string primary = tags.title.empty() && tags.artist.empty()
@@ -323,10 +338,8 @@ std::vector<EngineStandIn::Song> Songs(const std::vector<Track> &tracks, const s
         searchable += EngineStandIn::Folded(" / " + tags.album + " / " + PathShownOf(t)) +
                       SongText::SearchForms(tags.album);
         searchable.shrink_to_fit();
-        songs.push_back(
-            EngineStandIn::MakeSong(ListedName(t), std::move(searchable),
-                                    prefix + "/" + Id(t.file) + (t.realMedia ? ".rm" : ".mp3"),
-                                    !t.realMedia, primaryLength));
+        songs.push_back(EngineStandIn::MakeSong(ListedName(t), std::move(searchable), path,
+                                                !t.realMedia, primaryLength));
     }
     return songs;
 }
@@ -357,13 +370,24 @@ Library::Library(std::vector<std::string> folders, std::vector<EngineStandIn::So
 
 void Library::run() {
     if (!loaded_) {
+        // The recorded songs need no pinyin made, but the first search does: both at once.
+        std::thread prepare(SongText::Prepare);
         auto recorded = std::make_shared<std::vector<Track>>();
-        for (Track &t : MusicIndex::Load(indexPath_))
-            if (std::any_of(folders_.begin(), folders_.end(), [&t](const std::string &folder) {
+        std::vector<SearchText> texts, kept;
+        std::vector<Track> all = MusicIndex::Load(indexPath_, &texts);
+        for (size_t i = 0; i < all.size(); ++i) {
+            Track &t = all[i];
+            if (std::none_of(folders_.begin(), folders_.end(), [&t](const std::string &folder) {
                     return (t.folderLength = static_cast<unsigned>(folderPart(t.file, folder))) > 0;
                 }))
-                recorded->push_back(std::move(t));
-        publish(std::move(recorded), {});
+                continue;
+            recorded->push_back(std::move(t));
+            kept.push_back(i < texts.size() ? std::move(texts[i]) : SearchText{});
+        }
+        all = {};
+        texts = {};
+        publish(std::move(recorded), {}, nullptr, nullptr, &kept);
+        prepare.join();
     }
     std::unique_lock<std::mutex> lock(mutex_);
     wake_.wait(lock, [this] { return stopping_ || intervalMs_ > 0; });
@@ -394,15 +418,17 @@ Library::~Library() {
         watcher_.join();
 }
 
-void Library::publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes times,
-                      const std::vector<Track> *before,
-                      const std::vector<EngineStandIn::Song> *beforeSongs) {
+std::shared_ptr<const std::vector<EngineStandIn::Song>> Library::publish(
+    std::shared_ptr<std::vector<Track>> tracks, FolderTimes times, const std::vector<Track> *before,
+    const std::vector<EngineStandIn::Song> *beforeSongs, std::vector<SearchText> *recorded) {
     auto songs = std::make_shared<std::vector<EngineStandIn::Song>>(
-        Songs(*tracks, prefix_, before, beforeSongs));
+        Songs(*tracks, prefix_, before, beforeSongs, recorded));
+    std::shared_ptr<const std::vector<EngineStandIn::Song>> listed = songs;
     songs->insert(songs->end(), demo_.begin(), demo_.end());
-    auto byId = std::make_shared<std::map<std::string, size_t>>();
+    auto byId = std::make_shared<std::unordered_map<std::uint64_t, size_t>>();
+    byId->reserve(tracks->size());
     for (size_t i = 0; i < tracks->size(); ++i)
-        (*byId)[Id((*tracks)[i].file)] = i;
+        (*byId)[idNumber((*tracks)[i].file)] = i;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         tracks_ = std::move(tracks);
@@ -412,6 +438,7 @@ void Library::publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes ti
         loaded_ = true;
     }
     wake_.notify_all();
+    return listed;
 }
 
 std::shared_ptr<const std::vector<EngineStandIn::Song>> Library::songs() const {
@@ -423,8 +450,9 @@ std::shared_ptr<const std::vector<EngineStandIn::Song>> Library::songs() const {
 std::optional<Track> Library::track(const std::string &id) const {
     std::unique_lock<std::mutex> lock(mutex_);
     wake_.wait(lock, [this] { return loaded_; });
-    const auto it = byId_->find(id);
-    if (it == byId_->end())
+    // The route takes 1 to 15 digits only.
+    const auto it = byId_->find(std::strtoull(id.c_str(), nullptr, 10));
+    if (id.empty() || id.size() > 15 || it == byId_->end())
         return std::nullopt;
     return (*tracks_)[it->second];
 }
@@ -477,10 +505,10 @@ bool Library::refresh() {
         return false;
     }
     // Searched first, recorded after.
-    publish(tracks, std::move(times), previous.get(), previousSongs.get());
+    const auto songs = publish(tracks, std::move(times), previous.get(), previousSongs.get());
     previous.reset();
     previousSongs.reset();
-    if (!indexPath_.empty() && !MusicIndex::Save(indexPath_, *tracks))
+    if (!indexPath_.empty() && !MusicIndex::Save(indexPath_, *tracks, *songs))
         std::fprintf(stderr, "tonaply-server: cannot write the music index %s\n",
                      indexPath_.c_str());
     // The list it replaced is gone: its memory goes back to the system, not kept for later.

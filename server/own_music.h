@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 struct stat;
@@ -81,12 +83,21 @@ std::string ListedName(const Track &track);
 // The engines' songs for the tracks, their URLs "<prefix>/<number><mark>": ".mp3" for every
 // format but RealMedia, ".rm" for RealMedia, so the result page parser takes each whole. Found
 // by title, singer, album and path, in pinyin and either form of the characters too.
+// What a track is found by, as its song was made: kept in the index so that a restart need
+// not make the pinyin and the other forms again.
+struct SearchText {
+    std::string searchable;
+    unsigned primaryLength = 0;
+};
+
 // The songs of unchanged tracks in before (same file, size and time) are taken from
-// beforeSongs, made for before.
+// beforeSongs, made for before; the searchable text of the others from recorded (one a track,
+// in order; taken from it) where it is there.
 std::vector<EngineStandIn::Song>
 Songs(const std::vector<Track> &tracks, const std::string &prefix,
       const std::vector<Track> *before = nullptr,
-      const std::vector<EngineStandIn::Song> *beforeSongs = nullptr);
+      const std::vector<EngineStandIn::Song> *beforeSongs = nullptr,
+      std::vector<SearchText> *recorded = nullptr);
 
 // The songs of the folders as they are now, the demo songs after them. Looked after while
 // the server runs (watch): the folders' times are read every interval, and a change (a file
@@ -112,9 +123,13 @@ public:
     void watch(int intervalMs = 1000);
 
 private:
-    void publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes times,
-                 const std::vector<Track> *before = nullptr,
-                 const std::vector<EngineStandIn::Song> *beforeSongs = nullptr);
+    // Lists the tracks' songs (made again only where needed) with the demo songs after them;
+    // returns the list.
+    std::shared_ptr<const std::vector<EngineStandIn::Song>>
+    publish(std::shared_ptr<std::vector<Track>> tracks, FolderTimes times,
+            const std::vector<Track> *before = nullptr,
+            const std::vector<EngineStandIn::Song> *beforeSongs = nullptr,
+            std::vector<SearchText> *recorded = nullptr);
     // The watching thread: the index read, then the folders every interval once watched.
     void run();
 
@@ -133,7 +148,7 @@ private:
     std::thread watcher_;
     std::shared_ptr<const std::vector<Track>> tracks_;
     std::shared_ptr<const std::vector<EngineStandIn::Song>> songs_;
-    std::shared_ptr<const std::map<std::string, size_t>> byId_;
+    std::shared_ptr<const std::unordered_map<std::uint64_t, size_t>> byId_;
     FolderTimes times_;
 };
 

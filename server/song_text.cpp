@@ -223,6 +223,10 @@ std::string SearchForms(const std::string &text) {
     return out + " " + full + " " + initials;
 }
 
+void Prepare() {
+    Han::instance();
+}
+
 std::string Simplified(const std::string &text) {
     const icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
     icu::UnicodeString out;

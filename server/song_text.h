@@ -29,6 +29,9 @@ Tags Read(const std::string &file);
 // pinyin without tones, whole ("zhoujielun") and by initials ("zjl"), each after a space; ""
 // for text without Han characters.
 std::string SearchForms(const std::string &utf8);
+// Makes the character data ready (ICU takes a good part of a second to read its tables):
+// a search need not wait for it. Any of these functions does it the first time.
+void Prepare();
 // A keyword's Han characters in simplified form (the rest as it is).
 std::string Simplified(const std::string &utf8);
 

@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -235,18 +236,32 @@ private slots:
     // The songs found are kept in an index: the next start lists them at once, tags and all,
     // before the folders are read again; a damaged index is read as none and replaced.
     void theIndexListsTheSongsOfTheLastRunAtOnce_data() {
-        QTest::addColumn<bool>("damaged");
-        QTest::newRow("an index") << false;
-        QTest::newRow("a damaged index") << true;
+        QTest::addColumn<QString>("before");
+        QTest::newRow("an index") << "none";
+        QTest::newRow("a damaged index") << "damaged";
+        QTest::newRow("an index of an older kind") << "older";
     }
     void theIndexListsTheSongsOfTheLastRunAtOnce() {
-        QFETCH(bool, damaged);
+        QFETCH(QString, before);
         QTemporaryDir folder, cache;
         write(QFile::encodeName(folder.filePath("a.mp3")),
               Id3Tags::WithId3v1(demoSong(), gbk("晴天"), gbk("周杰伦"), gbk("叶惠美")));
         const std::string index = cache.filePath("music-index.sqlite").toStdString();
-        if (damaged)
+        if (before == "damaged")
             write(QByteArray::fromStdString(index), QByteArray(4096, 'x'));
+        if (before == "older") {
+            // As the first servers wrote it: no search text, no kind.
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(index.c_str(), &db), SQLITE_OK);
+            const std::string file = folder.filePath("a.mp3").toStdString();
+            const std::string sql =
+                "CREATE TABLE tracks (file TEXT PRIMARY KEY, name TEXT, ext TEXT, display TEXT,"
+                " real_media INTEGER, title TEXT, artist TEXT, album TEXT, size INTEGER,"
+                " modified INTEGER); INSERT INTO tracks VALUES ('" +
+                file + "', 'a', '.mp3', 'a.mp3', 0, 'old', 'old', 'old', 1, 1)";
+            QCOMPARE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
         const std::vector<std::string> folders{folder.path().toStdString()};
         auto names = [](const OwnMusic::Library &library) {
             QStringList out;
