@@ -12,6 +12,7 @@ namespace ChannelCommands {
 
 const QString TextNoServer = QStringLiteral("无法连接上远程服务器以获取数据！");
 const QString TextNoDownloadManager = QStringLiteral("您的电脑可能还没有安装网际快车！");
+const QString TextNothingChosen = QStringLiteral("请先在列表中选择要下载的节目。");
 const QString TextNoRightButton = QStringLiteral("不可以使用鼠标右键哦！");
 const QString TextOpenUrlPrompt = QStringLiteral("请输入您指定的影音文件URL：");
 

@@ -15,6 +15,8 @@ namespace ChannelCommands {
 
 extern const QString TextNoServer;
 extern const QString TextNoDownloadManager;
+// A download asked for with no channel chosen.
+extern const QString TextNothingChosen;
 extern const QString TextNoRightButton;
 extern const QString TextOpenUrlPrompt;
 

@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "app/spaces.h"
 #include "channel_commands.h"
+#include "lists/download_name.h"
 #include "lists/list_input.h"
 #include "lists/song_list.h"
 #include "platform/dialogs.h"
@@ -366,6 +367,13 @@ void frmNetChannel::DownloadByFlashGet() {
     auto fail = [this] {
         session_.dialogs().message(ChannelCommands::TextNoDownloadManager, Dialogs::Icon::Warning);
     };
+    // Nothing chosen, or an address the manager cannot take: said as it is, not as a missing
+    // manager.
+    if (Spaces::IsBlank(url))
+        return session_.dialogs().message(ChannelCommands::TextNothingChosen,
+                                          Dialogs::Icon::Information);
+    if (const QString why = DownloadName::RefusalText(Spaces::Trim(url)); !why.isEmpty())
+        return session_.dialogs().message(why, Dialogs::Icon::Information);
     if (!manager.open())
         return fail();
     if (!ChannelCommands::NamesMetafile(url)) {

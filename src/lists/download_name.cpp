@@ -1,5 +1,7 @@
 #include "download_name.h"
 
+#include "app/outside_address.h"
+
 #include <QUrl>
 
 #include <optional>
@@ -141,6 +143,15 @@ QString FromContentDisposition(const QByteArray &header) {
     name = name.mid(
         std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
     return name.trimmed();
+}
+
+QString RefusalText(const QString &url) {
+    if (OutsideAddress::IsDownloadable(url))
+        return {};
+    if (OutsideAddress::IsLocalFile(url))
+        return QStringLiteral("这首歌曲就在您的电脑上，不用下载：\n%1").arg(url);
+    return QStringLiteral("下载管理器只能下载 http、https 和 ftp 开头的地址，这个地址不行：\n%1")
+        .arg(url);
 }
 
 QString SizeText(qint64 bytes) {

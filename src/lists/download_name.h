@@ -18,6 +18,11 @@ QString FromContentDisposition(const QByteArray &header);
 // The extension of the address's last path segment with its dot (".mp3"), or empty.
 QString ExtensionOf(const QString &url);
 
+// Why the download manager cannot take an address, in the user's words; empty when it can
+// (http, https, ftp). A song on this machine needs no download; a stream (rtsp, mms) is not a
+// file the manager fetches.
+QString RefusalText(const QString &url);
+
 // A size as the download windows show it: "512 字节", "12.5 KB", "3.4 MB".
 QString SizeText(qint64 bytes);
 

@@ -1,6 +1,7 @@
 #include "song_hand_off.h"
 
 #include "app/spaces.h"
+#include "download_name.h"
 #include "list_commands.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
@@ -43,9 +44,21 @@ bool DownloadByFlashGet(const SongList &list, DownloadManager &manager, Dialogs 
         dialogs.message(TextNoDownloadManager, Dialogs::Icon::Information);
         return false;
     };
+    const QList<int> selected = list.selectedEntries();
+    // An address the manager cannot take is said as it is, not as a missing manager; nothing
+    // of the list goes over then.
+    // (With one entry selected, the current entry is the one that goes.)
+    const QList<int> going = selected.size() == 1 ? QList<int>{list.currentEntry()} : selected;
+    for (int i : going) {
+        const QString why =
+            i >= 0 && i < list.count() ? DownloadName::RefusalText(list.url(i)) : QString();
+        if (!why.isEmpty()) {
+            dialogs.message(why, Dialogs::Icon::Information);
+            return false;
+        }
+    }
     if (!manager.open())
         return fail();
-    const QList<int> selected = list.selectedEntries();
     if (selected.size() == 1) {
         const int i = list.currentEntry();
         const std::optional<QString> title = titleOf(list, i);

@@ -459,6 +459,33 @@ private slots:
         QCOMPARE(f.fakes.dialogs.messages[0].icon, Dialogs::Icon::Warning);
     }
 
+    // With no channel chosen, or a stream the manager cannot fetch, the window says that, not
+    // that the manager is missing, and hands nothing over.
+    void downloadsOfNothingOrOfAStreamSaySo_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("nothing chosen") << QString() << "请先在列表中选择要下载的节目。";
+        QTest::newRow("a stream") << "rtsp://h/live.rm"
+                                  << "只能下载 http、https 和 ftp";
+    }
+    void downloadsOfNothingOrOfAStreamSaySo() {
+        QFETCH(QString, address);
+        QFETCH(QString, says);
+        Fixture f;
+        frmNetChannel *w = f.load(
+            Kind::Movie, {"台0\r\n" + (address.isEmpty() ? "http://h/a.rm" : address) + "\r\n"});
+        if (address.isEmpty())
+            w->channels().clearSelection();
+        else
+            w->channels().setSelected(0, true);
+        w->btnVolume_Click();
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        QVERIFY2(f.fakes.dialogs.messages[0].text.contains(says),
+                 qPrintable(f.fakes.dialogs.messages[0].text));
+        QCOMPARE(f.fakes.dialogs.messages[0].icon, Dialogs::Icon::Information);
+        QVERIFY(f.fakes.downloadManager.addUrlCalls.isEmpty());
+    }
+
     // Closing a window ends its player; the main window's going takes every window with it,
     // also one still loading. Twenty openings leave nothing behind.
     void windowsGoWithoutATrace() {

@@ -1,12 +1,14 @@
 // The Flash gallery's catalogue: the ten categories and their files, how a file becomes list
 // entries and where the selection goes, and the update that fetches the files from the data
 // server (first opening, forced update, server down, a file failing on the way).
+#include "app/net/qt_http_transfer.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_transfer.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_update.h"
 #include "full_disk.h"
 #include "lists/song_list.h"
+#include "net/test_http_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,6 +285,40 @@ private slots:
         QCOMPARE(fileBytes(folder + "/duanpian.dh"), QByteArray("old\r\nold.swf\r\n"));
         QCOMPARE(fileBytes(folder + "/zhuanji.dh"), QByteArray("n\r\nn.swf\r\n"));
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // Against a real server missing one catalogue: its error page is a failed fetch, so the
+    // good copy stays and the others come in.
+    void aCatalogueTheServerLacksKeepsTheCopyThere() {
+        TestHttpServer http;
+        http.server.Get("/(.*)", [](const httplib::Request &req, httplib::Response &res) {
+            if (req.matches[1] == "flash/duanpian.dh") {
+                res.status = 404;
+                res.set_content("<html><head><title>404 Not Found</title></head></html>",
+                                "text/html");
+                return;
+            }
+            res.set_content(req.matches[1] == "flash/" + FlashCatalogue::MarkerFile().toStdString()
+                                ? "a.swf"
+                                : "n\r\nn.swf",
+                            "text/plain");
+        });
+        http.start();
+        QTemporaryDir app;
+        const QString folder = FlashCatalogue::FlashFolder(app.path());
+        QDir().mkpath(folder);
+        QFile old(folder + "/duanpian.dh");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old\r\nold.swf\r\n");
+        old.close();
+        QtTransferFactory network;
+        FakeDialogs dialogs;
+        FlashUpdate update(network, dialogs, http.url("/"), folder);
+        QSignalSpy finished(&update, &FlashUpdate::finished);
+        update.start(true);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(fileBytes(folder + "/duanpian.dh"), QByteArray("old\r\nold.swf\r\n"));
+        QCOMPARE(fileBytes(folder + "/zhuanji.dh"), QByteArray("n\r\nn.swf\r\n"));
     }
 };
 

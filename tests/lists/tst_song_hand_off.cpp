@@ -87,6 +87,39 @@ private slots:
         QCOMPARE(dialogs.messages[0].icon, Dialogs::Icon::Information);
     }
 
+    // An address the manager cannot take is said as it is (a song on this machine, a stream),
+    // not as a missing manager, and nothing of the list goes over.
+    void addressesTheManagerCannotTakeAreSaidAsTheyAre_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a song on this machine") << "/home/u/音乐/晴天.mp3"
+                                                << "就在您的电脑上";
+        QTest::newRow("a local file address") << "file:///home/u/a.mp3"
+                                              << "就在您的电脑上";
+        QTest::newRow("a stream") << "rtsp://h/a.rm"
+                                  << "只能下载 http、https 和 ftp";
+    }
+    void addressesTheManagerCannotTakeAreSaidAsTheyAre() {
+        QFETCH(QString, url);
+        QFETCH(QString, says);
+        for (bool several : {false, true}) {
+            SongList list;
+            list.append(Song{QStringLiteral("MP3→歌0"), QStringLiteral("http://h/0.mp3")});
+            list.append(Song{QStringLiteral("MP3→歌1"), url});
+            list.setSelected(1, true);
+            if (several)
+                list.setSelected(0, true);
+            list.setCurrentEntry(1);
+            FakeDownloadManager manager;
+            FakeDialogs dialogs;
+            QVERIFY(!SongHandOff::DownloadByFlashGet(list, manager, dialogs, Maker));
+            QVERIFY(manager.addUrlCalls.isEmpty() && manager.addUrlListCalls.isEmpty());
+            QCOMPARE(dialogs.messages.size(), 1);
+            QVERIFY2(dialogs.messages[0].text.contains(says), qPrintable(dialogs.messages[0].text));
+            QVERIFY(dialogs.messages[0].text.contains(url));
+        }
+    }
+
     void nothingSelectedHandsNothingAndSaysNothing() {
         SongList list;
         fill(list, 3);

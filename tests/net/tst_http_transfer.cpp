@@ -101,9 +101,14 @@ private slots:
         QCOMPARE(net.fetchText(http.url("/gbk.txt"), &ok), chinese);
         QVERIFY(ok);
         QCOMPARE(net.fetchText(http.url("/utf8.html")), "<meta charset=\"utf-8\">" + chinese);
-        // An error page is a body like any other; the caller's marker test rejects it.
-        QCOMPARE(net.fetchText(http.url("/missing.txt"), &ok), QStringLiteral("找不到"));
-        QVERIFY(ok);
+        // An error page is a failed fetch, not a page.
+        QCOMPARE(net.fetchText(http.url("/missing.txt"), &ok), QString());
+        QVERIFY(!ok);
+        QSignalSpy states(&net, &HttpTransfer::stateChanged);
+        net.startRequest(http.url("/missing.txt"));
+        QVERIFY(states.wait(5000));
+        QCOMPARE(states.takeFirst().at(0).toInt(), int(HttpTransfer::Failed));
+        QCOMPARE(net.readPiece(1024), QString());
     }
 
     void aLongBodyIsReadInPieces() {

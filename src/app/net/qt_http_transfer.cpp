@@ -13,13 +13,12 @@ namespace {
 constexpr int MaxRedirects = 5;
 constexpr qint64 ReadAheadBytes = 256 * 1024;
 
-// A reply delivered a page when it arrived whole, or when the server answered with an
-// error page (an HTTP status of 400 or more): that is a body like any other.
+// A reply delivered a page when it arrived whole with a success status. An error page (an
+// HTTP status of 400 or more) is a failed fetch: its HTML is no catalogue, list or result
+// page, and taking it as one showed "404 Not Found" as a channel and replaced good files.
 bool deliveredPage(QNetworkReply *reply) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return false;
-    return reply->error() == QNetworkReply::NoError || status.toInt() >= 400;
+    return status.isValid() && status.toInt() < 400 && reply->error() == QNetworkReply::NoError;
 }
 
 QString bodyText(QNetworkReply *reply, const QByteArray &bytes) {
