@@ -112,6 +112,9 @@ void SelectLastSong(SongList &list) {
         list.clearSelection();
     }
     list.setSelected(n, true);
+    // The focus goes with the mark: the "current song" commands then act on the song the
+    // user sees marked, not on an older one.
+    list.setCurrentEntry(n);
     // A list box shows the entry it marks: the newest song comes into sight.
     list.makeVisible(n);
 }

@@ -246,8 +246,11 @@ private slots:
         SongList list;
         list.append(songs({"a", "b", "c", "d", "e"}));
         select(list, before);
+        list.setCurrentEntry(1);
         SelectLastSong(list);
         QCOMPARE(list.selectedEntries(), QList<int>{4});
+        // The focus follows: "下载当前歌曲" takes the song marked, not the one focused before.
+        QCOMPARE(list.currentEntry(), 4);
         SongList empty;
         SelectLastSong(empty);
         QCOMPARE(empty.selectedCount(), 0);
