@@ -1,6 +1,7 @@
 #include "frm_music_library.h"
 
 #include "app/session.h"
+#include "list_input.h"
 #include "music_library.h"
 #include "song_list.h"
 
@@ -21,6 +22,11 @@ frmMusicLibrary::frmMusicLibrary(Session &session, QWidget *parent)
     resize(300, 360);
     connect(filMusicLib, &QListWidget::itemDoubleClicked, this,
             &frmMusicLibrary::filMusicLib_DblClick);
+    // Enter takes the album as a double-click does, for a user at the keyboard.
+    connect(new ListInput(filMusicLib), &ListInput::keyDown, this, [this](int key) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            filMusicLib_DblClick(filMusicLib->currentItem());
+    });
     Form_Load();
 }
 

@@ -6,9 +6,11 @@
 #include "playlist_file.h"
 #include "song_list.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace MusicLibrary {
 
@@ -17,8 +19,17 @@ QString AlbumFolder(const QString &appFolder) {
 }
 
 QStringList AlbumFiles(const QString &folder) {
-    return QDir(folder).entryList({QStringLiteral("*.hdm")}, QDir::Files | QDir::Readable,
-                                  QDir::Name);
+    QStringList files = QDir(folder).entryList({QStringLiteral("*.hdm")},
+                                               QDir::Files | QDir::Readable, QDir::NoSort);
+    // In the order a Chinese reader looks for a singer: by pinyin (周 after 张), as Chinese
+    // collation has it (Latin names after), numbers by their value.
+    QCollator byPinyin(QLocale(QLocale::Chinese, QLocale::China));
+    byPinyin.setNumericMode(true);
+    std::sort(files.begin(), files.end(), [&byPinyin](const QString &a, const QString &b) {
+        const int c = byPinyin.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return files;
 }
 
 void InputSong(const QString &strFile, SongList &list, const QString &streamBaseUrl) {

@@ -125,6 +125,28 @@ private slots:
         QCOMPARE(session.playList().url(1), session.StreamBaseUrl() + "a2.rm");
     }
 
+    // The albums in the order a Chinese reader looks for a singer, by pinyin (Chinese
+    // collation puts Latin names after); Enter takes the current one as a double-click does.
+    void albumsGoByPinyinAndEnterAddsOne() {
+        FakeSession fakes;
+        QDir(fakes.folder.path()).mkdir("music");
+        for (const char *name : {"周杰伦", "张学友", "阿杜", "Beyond", "王菲", "陈奕迅"})
+            writeFile(fakes.folder.filePath(QStringLiteral("music/%1.hdm").arg(name)),
+                      gbk("MP3→歌\r\na.rm\r\n"));
+        Session &session = fakes.make();
+        frmMusicLibrary window(session);
+        QStringList shown;
+        for (int i = 0; i < window.filMusicLib->count(); ++i)
+            shown << window.filMusicLib->item(i)->text();
+        QCOMPARE(shown, QStringList({"阿杜.hdm", "陈奕迅.hdm", "王菲.hdm", "张学友.hdm",
+                                     "周杰伦.hdm", "Beyond.hdm"}));
+        window.show();
+        window.filMusicLib->setCurrentRow(2);
+        window.filMusicLib->setFocus();
+        QTest::keyClick(window.filMusicLib, Qt::Key_Return);
+        QCOMPARE(session.playList().count(), 1);
+    }
+
     void aMissingAlbumFolderShowsAnEmptyList() {
         FakeSession fakes;
         frmMusicLibrary window(fakes.make());
