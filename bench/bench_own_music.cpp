@@ -110,15 +110,21 @@ int main(int argc, char *argv[]) {
     const long before = rssKb();
 
     // The floor: every file found by a bare walk and its tags read by TagLib, nothing else.
+    // Once untimed first, so that both it and the scan find the files in the page cache.
+    auto bare = [&root] {
+        int titles = 0;
+        for (const auto &entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file() || entry.path().filename() == ".generated")
+                continue;
+            TagLib::FileRef ref(entry.path().c_str(), false);
+            if (!ref.isNull() && ref.tag())
+                titles += !ref.tag()->title().isEmpty();
+        }
+        return titles;
+    };
+    bare();
     auto start = std::chrono::steady_clock::now();
-    int read = 0;
-    for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file() || entry.path().filename() == ".generated")
-            continue;
-        TagLib::FileRef ref(entry.path().c_str(), false);
-        if (!ref.isNull() && ref.tag())
-            read += !ref.tag()->title().isEmpty();
-    }
+    const int read = bare();
     const double floor = since(start);
 
     start = std::chrono::steady_clock::now();

@@ -29,16 +29,27 @@ sleep 3
 pkill -x strawberry
 sleep 2
 python3 -c "import sqlite3; c=sqlite3.connect('$db'); c.execute(\"insert into directories values ('$folder', 1)\"); c.commit()"
-# Every song but RealMedia, which it does not play: the MP3s of the collection.
+# Every song but RealMedia, which it does not play: the MP3s of the collection. It is done
+# when it has them all, or when its count has stood still for half a minute (the time is then
+# that of its last song).
 want=$(find "$folder" -name '*.mp3' | wc -l)
 start=$(date +%s.%N)
 run 900
 sleep 2
 pid=$(pgrep -x strawberry)
 n=0
+last=0
+lastTime=$start
 while [ "$n" -lt "$want" ] && kill -0 "$pid" 2>/dev/null; do
   sleep 2
   n=$(count)
   peak=$(awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$pid/status" 2>/dev/null)
+  now=$(date +%s.%N)
+  if [ "$n" != "$last" ]; then
+    last=$n
+    lastTime=$now
+  elif [ "$(echo "$now - $lastTime > 30" | bc)" = 1 ]; then
+    break
+  fi
 done
-echo "Strawberry $(strawberry --version 2>/dev/null | awk '{print $2}'): $n of $want songs in $(echo "$(date +%s.%N) - $start" | bc | cut -c1-6) s, peak memory ${peak:-?} MB"
+echo "Strawberry $(strawberry --version 2>/dev/null | awk '{print $2}'): $n of $want songs in $(echo "$lastTime - $start" | bc | cut -c1-6) s, peak memory ${peak:-?} MB"

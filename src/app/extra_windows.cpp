@@ -2,7 +2,9 @@
 
 #include "channels/frm_net_channel.h"
 #include "flash/frm_net_flash.h"
+#include "lists/frm_downloads.h"
 #include "lists/frm_music_library.h"
+#include "session.h"
 
 ExtraWindows::ExtraWindows(Session &session, QObject *parent)
     : QObject(parent), session_(session) {}
@@ -13,6 +15,7 @@ ExtraWindows::~ExtraWindows() {
     delete netMovie_;
     delete netMtv_;
     delete netFlash_;
+    delete downloads_;
 }
 
 namespace {
@@ -56,6 +59,17 @@ void ExtraWindows::ShowNetMtv() {
 
 void ExtraWindows::ShowNetFlash() {
     showLoading<frmNetFlash>(netFlash_);
+}
+
+void ExtraWindows::ShowDownloads() {
+    if (!downloads_)
+        downloads_ = new frmDownloads(session_.downloadManager(), session_.shell());
+    bringUp(downloads_);
+    downloads_->refresh();
+}
+
+frmDownloads *ExtraWindows::downloads() const {
+    return downloads_;
 }
 
 frmMusicLibrary *ExtraWindows::musicLibrary() const {

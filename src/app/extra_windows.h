@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class Session;
+class frmDownloads;
 class frmMusicLibrary;
 class frmNetChannel;
 class frmNetFlash;
@@ -23,6 +24,8 @@ public:
     void ShowNetMovie();
     void ShowNetMtv();
     void ShowNetFlash();
+    // The downloads handed to the download manager, read again at each opening.
+    void ShowDownloads();
 
     // The window when it is open (or loading), else nullptr.
     frmMusicLibrary *musicLibrary() const;
@@ -30,6 +33,7 @@ public:
     frmNetChannel *netMovie() const;
     frmNetChannel *netMtv() const;
     frmNetFlash *netFlash() const;
+    frmDownloads *downloads() const;
 
 private:
     // A loading window: opened again, nothing happens; loaded, it comes back; gone, a new
@@ -40,4 +44,5 @@ private:
     QPointer<frmMusicLibrary> musicLibrary_;
     QPointer<frmNetChannel> netTv_, netMovie_, netMtv_;
     QPointer<frmNetFlash> netFlash_;
+    QPointer<frmDownloads> downloads_;
 };

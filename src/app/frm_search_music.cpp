@@ -187,6 +187,10 @@ void frmSearchMusic::buildMenus() {
     mnuMorePlayStartMusic = mnuMoreOperation->addAction(QStringLiteral("播放开始歌曲(&S)"));
     mnuMoreEditStartMusic = mnuMoreOperation->addAction(QStringLiteral("编辑开始歌曲(&E)"));
     mnuMoreOperation->addSeparator();
+    // The downloads handed over, at any time, not only right after a new one.
+    mnuMoreDownloads = mnuMoreOperation->addAction(QStringLiteral("下载管理(&D)"));
+    connect(mnuMoreDownloads, &QAction::triggered, this, &frmSearchMusic::showDownloads);
+    mnuMoreOperation->addSeparator();
     mnuMoreHelp = mnuMoreOperation->addAction(QStringLiteral("软件说明(&H)"));
     mnuMoreHomePage = mnuMoreOperation->addAction(QStringLiteral("软件主页(&P)"));
     mnuMoreAbout = mnuMoreOperation->addAction(QStringLiteral("关于 Tonaply(&A)"));

@@ -23,7 +23,6 @@ class SongList;
 class SongListMenu;
 class clsButton;
 class clsNoCaptionForm;
-class frmDownloads;
 class frmWaiting;
 namespace VersionCheck {
 class Request;
@@ -76,8 +75,8 @@ public:
 
     QMenu *mnuMoreOperation;
     std::array<QAction *, 2> mnuMoreSearcher;
-    QAction *mnuMorePlayStartMusic, *mnuMoreEditStartMusic, *mnuMoreHelp, *mnuMoreHomePage,
-        *mnuMoreAbout, *mnuMoreExit;
+    QAction *mnuMorePlayStartMusic, *mnuMoreEditStartMusic, *mnuMoreDownloads, *mnuMoreHelp,
+        *mnuMoreHomePage, *mnuMoreAbout, *mnuMoreExit;
 
     QMenu *mnuRealAudio;
     QAction *mnuRealAudioPlayByRealOne, *mnuMoreLoopPlay, *mnuRealAudioDoPrevItem,
@@ -162,7 +161,6 @@ private:
     std::unique_ptr<frmWaiting> waiting_;
     std::unique_ptr<VersionCheck::Request> versionRequest_;
     // Made at the first hand-off to the download manager.
-    frmDownloads *downloads_ = nullptr;
     // Read at load, offered by the keyword box once the window is on the screen.
     QStringList singerNames_;
     std::function<bool()> trayIconShown_ = [] { return false; };

@@ -1,7 +1,7 @@
 // The main window's two song lists: their context menus, keys and right clicks.
 #include "frm_search_music.h"
 
-#include "lists/frm_downloads.h"
+#include "extra_windows.h"
 #include "lists/list_commands.h"
 #include "lists/list_input.h"
 #include "lists/list_keys.h"
@@ -187,11 +187,7 @@ void frmSearchMusic::mnuPlayListDownloadByFlashGet_Click() {
 }
 
 void frmSearchMusic::showDownloads() {
-    if (!downloads_)
-        downloads_ = new frmDownloads(session_.downloadManager(), session_.shell(), this);
-    downloads_->show();
-    downloads_->raise();
-    downloads_->refresh();
+    extraWindows_.ShowDownloads();
 }
 
 void frmSearchMusic::mnuSearchListSearchSongWord_Click() {

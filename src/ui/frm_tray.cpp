@@ -44,6 +44,8 @@ frmTrayMenu::frmTrayMenu(Session &session, ExtraWindows &extraWindows, QWidget &
         item(QStringLiteral("精彩动漫世界(&F)"), [&extraWindows] { extraWindows.ShowNetFlash(); });
     mnuControlNetMtv =
         item(QStringLiteral("在线视频选放(&M)"), [&extraWindows] { extraWindows.ShowNetMtv(); });
+    mnuControlDownloads =
+        item(QStringLiteral("下载管理(&D)"), [&extraWindows] { extraWindows.ShowDownloads(); });
     mnuControl->addSeparator();
     mnuControlHelp = item(QStringLiteral("软件说明(&H)"), [this] { mnuControlHelp_Click(); });
     mnuControlHomePage =

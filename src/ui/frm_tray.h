@@ -18,7 +18,8 @@ public:
 
     QMenu *mnuControl;
     QAction *mnuControlOpenOrHide, *mnuControlNetTv, *mnuControlNetMovie, *mnuControlNetFlash,
-        *mnuControlNetMtv, *mnuControlHelp, *mnuControlHomePage, *mnuControlAbout, *mnuControlExit;
+        *mnuControlNetMtv, *mnuControlDownloads, *mnuControlHelp, *mnuControlHomePage,
+        *mnuControlAbout, *mnuControlExit;
 
     void mnuControlOpenOrHide_Click();
     void mnuControlHelp_Click();

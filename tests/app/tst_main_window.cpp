@@ -358,9 +358,12 @@ private slots:
         QCOMPARE(f.fakes.downloadManager.addUrlListCalls,
                  QList<QStringList>({{QStringLiteral("http://data.example/"), "http://h/1", "歌1",
                                       "http://h/3", "歌3"}}));
-        // What was handed over is shown in the downloads window.
-        auto *downloads = w.findChild<frmDownloads *>();
+        // What was handed over is shown in the downloads window; the "↓" menu opens it too.
+        frmDownloads *downloads = f.extra->downloads();
         QVERIFY(downloads && downloads->isVisible());
+        downloads->close();
+        w.mnuMoreDownloads->trigger();
+        QVERIFY(downloads->isVisible());
 
         f.dialogs.inputAnswers.enqueue(QStringLiteral("歌2"));
         f.dialogs.onMenu = [&](QMenu *) { return w.mnuSearchListSearchSongWord; };
@@ -437,9 +440,10 @@ private slots:
         QStringList items;
         for (QAction *a : w.mnuMoreOperation->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(items, QStringList({"网络搜索引擎Ⅰ(&F)", "网络搜索引擎Ⅱ(&S)", "-",
-                                     "播放开始歌曲(&S)", "编辑开始歌曲(&E)", "-", "软件说明(&H)",
-                                     "软件主页(&P)", "关于 Tonaply(&A)", "-", "退出(&X)"}));
+        QCOMPARE(items,
+                 QStringList({"网络搜索引擎Ⅰ(&F)", "网络搜索引擎Ⅱ(&S)", "-", "播放开始歌曲(&S)",
+                              "编辑开始歌曲(&E)", "-", "下载管理(&D)", "-", "软件说明(&H)",
+                              "软件主页(&P)", "关于 Tonaply(&A)", "-", "退出(&X)"}));
         QCOMPARE(w.mnuRealAudio->actions().last()->text(), QStringLiteral("关于 Tonaply(&A)"));
         QVERIFY(w.mnuRealAudio->actions().at(w.mnuRealAudio->actions().size() - 2)->isSeparator());
 

@@ -66,10 +66,11 @@ private slots:
         frmTrayMenu *menu = t.tray->trayMenu();
         QCOMPARE(t.tray->icon()->contextMenu(), menu->mnuControl);
         QVERIFY(!menu->isVisible());
-        QCOMPARE(MenuTexts(menu->mnuControl),
-                 QStringList({"打开/隐藏Tonaply(&O)", "-", "网络电视直播(&T)", "在线宽带影院(&M)",
-                              "精彩动漫世界(&F)", "在线视频选放(&M)", "-", "软件说明(&H)",
-                              "软件主页(&W)", "关于 Tonaply(&A)", "-", "退出(&X)"}));
+        QCOMPARE(
+            MenuTexts(menu->mnuControl),
+            QStringList({"打开/隐藏Tonaply(&O)", "-", "网络电视直播(&T)", "在线宽带影院(&M)",
+                         "精彩动漫世界(&F)", "在线视频选放(&M)", "下载管理(&D)", "-",
+                         "软件说明(&H)", "软件主页(&W)", "关于 Tonaply(&A)", "-", "退出(&X)"}));
         t.tray->Form_Unload();
         QVERIFY(!t.tray->icon());
         QVERIFY(!t.tray->shownInTray());
