@@ -30,8 +30,8 @@ pkill -x strawberry
 sleep 2
 python3 -c "import sqlite3; c=sqlite3.connect('$db'); c.execute(\"insert into directories values ('$folder', 1)\"); c.commit()"
 # Every song but RealMedia, which it does not play: the MP3s of the collection. It is done
-# when it has them all, or when its count has stood still for half a minute (the time is then
-# that of its last song).
+# when it has them all, or when its count, once started, has stood still for half a minute
+# (the time is then that of its last song).
 want=$(find "$folder" -name '*.mp3' | wc -l)
 start=$(date +%s.%N)
 run 900
@@ -48,7 +48,7 @@ while [ "$n" -lt "$want" ] && kill -0 "$pid" 2>/dev/null; do
   if [ "$n" != "$last" ]; then
     last=$n
     lastTime=$now
-  elif [ "$(echo "$now - $lastTime > 30" | bc)" = 1 ]; then
+  elif [ "$n" -gt 0 ] && [ "$(echo "$now - $lastTime > 30" | bc)" = 1 ]; then
     break
   fi
 done
