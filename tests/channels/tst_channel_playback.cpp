@@ -91,6 +91,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(picture(w) != first, 5000);
         QVERIFY(program.fakes.shell.played.isEmpty());
         QVERIFY(program.fakes.dialogs.messages.isEmpty());
+        // Stopped, the last frame does not stay on the screen.
+        w->btnStop_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(black(picture(w)), 5000);
         w->btnCloseButton_Click();
     }
 

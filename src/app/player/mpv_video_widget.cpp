@@ -2,6 +2,7 @@
 
 #include "mpv_api.h"
 #include "mpv_core.h"
+#include "mpv_names.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -71,8 +72,15 @@ void MpvVideoWindow::freeRenderContext() {
     render_ = nullptr;
 }
 
+void MpvVideoWindow::setBlank(bool blank) {
+    if (blank_ == blank)
+        return;
+    blank_ = blank;
+    update();
+}
+
 void MpvVideoWindow::paintGL() {
-    if (!render_) {
+    if (!render_ || blank_) {
         context()->functions()->glClearColor(0, 0, 0, 1);
         context()->functions()->glClear(GL_COLOR_BUFFER_BIT);
         return;
@@ -117,6 +125,13 @@ MpvVideoWidget::MpvVideoWidget(MpvCore *core, QWidget *parent)
             [this](const QPoint &at) { emit rightPressed(container_->mapTo(this, at)); });
     connect(window_, &MpvVideoWindow::leaveFullScreenRequested, this,
             [this] { setFullScreen(false); });
+    // With nothing playing (stopped, ended, the server gone) the picture goes black: mpv
+    // draws no more frames then, and the last one would stay.
+    connect(core, &MpvCore::propertyChanged, window_,
+            [this](const QByteArray &name, const QVariant &value) {
+                if (name == MpvName::IdleActive)
+                    window_->setBlank(value.toBool());
+            });
 }
 
 void MpvVideoWidget::resizeEvent(QResizeEvent *) {

@@ -16,6 +16,9 @@ public:
     explicit MpvVideoWindow(MpvCore *core);
     ~MpvVideoWindow() override;
 
+    // Black instead of mpv's last frame.
+    void setBlank(bool blank);
+
 signals:
     void renderContextReady();
     void rightPressed(const QPoint &at);
@@ -34,6 +37,7 @@ private:
 
     MpvCore *core_;
     mpv_render_context *render_ = nullptr;
+    bool blank_ = true;
 };
 
 // Shows an mpv player's picture inside a widget. The picture is drawn in a native window
