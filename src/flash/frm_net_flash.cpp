@@ -91,6 +91,14 @@ protected:
         return false;
     }
 };
+// Takes the wheel's turns from the widget it watches.
+class NoWheel : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Wheel; }
+};
 } // namespace
 
 frmNetFlash::frmNetFlash(Session &session, QWidget *parent)
@@ -120,6 +128,9 @@ void frmNetFlash::buildControls() {
         cboFlashType->addItem(c.text);
     cboFlashType->setGeometry(ListLeft, BodyTop, ListWidth, 24);
     connect(cboFlashType, &QComboBox::activated, this, [this] { cboFlashType_Click(); });
+    // Each category chosen goes below the list: a wheel turning over the box would append
+    // one at every notch. The box changes by a click or the keys only.
+    cboFlashType->installEventFilter(new NoWheel(cboFlashType));
 
     lstFlashName = new SongListView(*flashList_, this);
     lstFlashName->setGeometry(ListLeft, BodyTop + 30, ListWidth, FormHeight - 10 - BodyTop - 30);

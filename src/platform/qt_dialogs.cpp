@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTranslator>
 
 namespace {
@@ -134,5 +137,15 @@ void QtDialogs::aboutBox(QWidget *owner, const QString &application, const QStri
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     layout->addWidget(buttons, row, 0, 1, 2);
     layout->setHorizontalSpacing(16);
+    // Asked for from the tray, its owner is a window never shown: Qt would put the box at the
+    // screen's top-left corner. It goes to the middle of the screen under the pointer.
+    if (!box.parentWidget() || !box.parentWidget()->window()->isVisible()) {
+        box.adjustSize();
+        const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            box.move(screen->availableGeometry().center() - box.rect().center());
+    }
     box.exec();
 }

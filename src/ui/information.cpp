@@ -54,8 +54,14 @@ QString HelpFile(const QString &appFolder) {
     return QDir(appFolder).filePath(QStringLiteral("help.htm"));
 }
 
+QString NoBrowserText(const QString &what) {
+    return QStringLiteral("无法打开：%1\n您的电脑上可能没有安装网页浏览器。").arg(what);
+}
+
 void ShowHelp(Session &session) {
-    session.shell().openFile(HelpFile(session.appFolder()));
+    const QString file = HelpFile(session.appFolder());
+    if (!session.shell().openFile(file))
+        session.dialogs().message(NoBrowserText(file), Dialogs::Icon::Information);
 }
 
 void ShowHelpIfThere(Session &session) {
@@ -65,7 +71,8 @@ void ShowHelpIfThere(Session &session) {
 }
 
 void ShowHomePage(Session &session) {
-    session.shell().openUrl(HomePage());
+    if (!session.shell().openUrl(HomePage()))
+        session.dialogs().message(NoBrowserText(HomePage()), Dialogs::Icon::Information);
 }
 
 } // namespace Information

@@ -23,6 +23,9 @@ void ShowAboutBox(QWidget *window, Session &session);
 // The help file in the application folder.
 QString HelpFile(const QString &appFolder);
 // Help from the main window: the file is handed to the browser without looking for it first.
+// What is said when the desktop has nothing to open a page with.
+QString NoBrowserText(const QString &what);
+// Help and the home page go to the desktop's browser; without one the user is told.
 void ShowHelp(Session &session);
 // Help from the tray menu: only when the file is there.
 void ShowHelpIfThere(Session &session);

@@ -8,6 +8,7 @@
 #include "lists/frm_music_library.h"
 #include "lists/song_list.h"
 #include "ui/cls_button.h"
+#include "ui/information.h"
 #include "ui/player_area.h"
 #include "ui/shown_tool_tip.h"
 
@@ -451,6 +452,17 @@ private slots:
         QCOMPARE(f.fakes.shell.files, QStringList{f.folder.filePath("help.htm")});
         w.mnuMoreHomePage->trigger();
         QCOMPARE(f.fakes.shell.opened, QStringList{TONAPLY_HOME_PAGE});
+        QVERIFY(f.dialogs.messages.isEmpty());
+        // Without a browser the user is told, not left waiting.
+        f.fakes.shell.browser = false;
+        w.mnuMoreHelp->trigger();
+        w.mnuMoreHomePage->trigger();
+        QCOMPARE(f.dialogs.messages.size(), 2);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 Information::NoBrowserText(f.folder.filePath("help.htm")));
+        QCOMPARE(f.dialogs.messages[1].text, Information::NoBrowserText(TONAPLY_HOME_PAGE));
+        f.fakes.shell.browser = true;
+        f.dialogs.messages.clear();
 
         w.mnuMoreAbout->trigger();
         w.mnuRealAudioAbout->trigger();

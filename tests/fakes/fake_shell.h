@@ -17,10 +17,11 @@ public:
         played << source;
         return true;
     }
+    bool browser = true; // false: the desktop has nothing to open files and pages with
     QStringList files;
     bool openFile(const QString &path) override {
         files << path;
-        return true;
+        return browser;
     }
     QStringList folders;
     bool openFolder(const QString &path) override {
@@ -34,6 +35,6 @@ public:
     }
     bool openUrl(const QString &url) override {
         opened << url;
-        return true;
+        return browser;
     }
 };

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 const QString Data = QStringLiteral("http://data.example/");
@@ -125,6 +126,15 @@ private slots:
         w->cboFlashType->setCurrentIndex(9); // no local file
         w->cboFlashType_Click();
         QCOMPARE(w->flashList().count(), 5);
+        // A wheel turning over the box appends nothing.
+        const QPoint middle = w->cboFlashType->rect().center();
+        for (int notch : {-120, -120, 120}) {
+            QWheelEvent wheel(middle, w->cboFlashType->mapToGlobal(middle), {}, {0, notch},
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w->cboFlashType, &wheel);
+        }
+        QCOMPARE(w->flashList().count(), 5);
+        QCOMPARE(w->cboFlashType->currentIndex(), 9);
         w->mnuControlClear->trigger();
         QCOMPARE(w->flashList().count(), 0);
     }
