@@ -17,6 +17,7 @@
 #include "ui/cls_button.h"
 #include "ui/cls_no_caption_form.h"
 #include "ui/frm_waiting.h"
+#include "ui/information.h"
 #include "ui/player_area.h"
 #include "ui/skin.h"
 #include "ui/window_region.h"
@@ -357,7 +358,7 @@ void frmNetChannel::mnuControlDownloadByFlashGet_Click() {
 }
 
 void frmNetChannel::OpenVolumeControl() {
-    session_.shell().openVolumeControl();
+    Information::OpenVolumeControl(session_);
 }
 
 void frmNetChannel::DownloadByFlashGet() {
@@ -387,9 +388,15 @@ void frmNetChannel::DownloadByFlashGet() {
     connect(fetch, &FetchTexts::fetched, this,
             [this, fetch, fail, name](int, const QString &text, bool ok) {
                 fetch->deleteLater();
-                if (!ok ||
-                    !ChannelCommands::HandOver(session_.downloadManager(),
-                                               ChannelCommands::MetafileAddresses(text), name))
+                if (!ok)
+                    return fail();
+                const QStringList addresses = ChannelCommands::MetafileAddresses(text);
+                // A live channel's streams are no files the manager fetches: said as it is.
+                for (const QString &address : addresses)
+                    if (const QString why = DownloadName::RefusalText(Spaces::Trim(address));
+                        !why.isEmpty())
+                        return session_.dialogs().message(why, Dialogs::Icon::Information);
+                if (!ChannelCommands::HandOver(session_.downloadManager(), addresses, name))
                     fail();
             });
     fetch->start();

@@ -17,6 +17,7 @@
 #include "ui/cls_button.h"
 #include "ui/cls_no_caption_form.h"
 #include "ui/frm_waiting.h"
+#include "ui/information.h"
 #include "ui/skin.h"
 #include "ui/wait_seconds.h"
 #include "ui/window_region.h"
@@ -355,7 +356,7 @@ void frmNetFlash::mnuControlFullScreen_Click() {
 }
 
 void frmNetFlash::mnuControlVolume_Click() {
-    session_.shell().openVolumeControl();
+    Information::OpenVolumeControl(session_);
 }
 
 void frmNetFlash::mnuControlExit_Click() {

@@ -70,6 +70,14 @@ void ShowHelpIfThere(Session &session) {
         session.shell().openFile(file);
 }
 
+const QString TextNoVolumeControl =
+    QStringLiteral("没有找到音量控制程序（例如 pavucontrol），无法调节音量。请安装一个后再试。");
+
+void OpenVolumeControl(Session &session) {
+    if (!session.shell().openVolumeControl())
+        session.dialogs().message(TextNoVolumeControl, Dialogs::Icon::Information);
+}
+
 void ShowHomePage(Session &session) {
     if (!session.shell().openUrl(HomePage()))
         session.dialogs().message(NoBrowserText(HomePage()), Dialogs::Icon::Information);

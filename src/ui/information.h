@@ -23,6 +23,9 @@ void ShowAboutBox(QWidget *window, Session &session);
 // The help file in the application folder.
 QString HelpFile(const QString &appFolder);
 // Help from the main window: the file is handed to the browser without looking for it first.
+// The desktop's volume control ("调节音量"); without one the user is told.
+extern const QString TextNoVolumeControl;
+void OpenVolumeControl(Session &session);
 // What is said when the desktop has nothing to open a page with.
 QString NoBrowserText(const QString &what);
 // Help and the home page go to the desktop's browser; without one the user is told.

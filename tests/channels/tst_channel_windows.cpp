@@ -286,11 +286,18 @@ private slots:
         QCOMPARE(f.fakes.shell.volumeControls, 1);
         if (!download) { // a TV channel's metafile is fetched first
             QCOMPARE(f.net()->pending, QStringLiteral("http://h/台0.asx"));
-            f.net()->answer("<asx><entry><ref href=\"rtsp://h/live/1\"/></entry></asx>");
+            f.net()->answer("<asx><entry><ref href=\"http://h/live/1.wmv\"/></entry></asx>");
             QCOMPARE(f.fakes.downloadManager.addUrlCalls,
-                     QList<QStringList>({{"rtsp://h/live/1", QString(), "-台0"}}));
+                     QList<QStringList>({{"http://h/live/1.wmv", QString(), "-台0"}}));
+            // A live stream the manager cannot fetch is said as it is.
+            w->mnuControlDownloadByFlashGet->trigger();
+            f.net()->answer("<asx><entry><ref href=\"rtsp://h/live/1\"/></entry></asx>");
+            QCOMPARE(f.fakes.downloadManager.addUrlCalls.size(), 1);
+            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+            QVERIFY(f.fakes.dialogs.messages[0].text.contains(QStringLiteral("rtsp://h/live/1")));
+        } else {
+            QVERIFY(f.fakes.dialogs.messages.isEmpty());
         }
-        QVERIFY(f.fakes.dialogs.messages.isEmpty());
     }
 
     // Open, double-click and Enter play the selected channel; stop and full screen reach the

@@ -29,9 +29,10 @@ public:
         return true;
     }
     int volumeControls = 0;
+    bool mixer = true; // false: the desktop has no volume control
     bool openVolumeControl() override {
         ++volumeControls;
-        return true;
+        return mixer;
     }
     bool openUrl(const QString &url) override {
         opened << url;

@@ -10,6 +10,7 @@
 #include "ui/frm_waiting.h"
 #include "ui/window_probes.h"
 
+#include "ui/information.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStringEncoder>
+
 #include <QTest>
 #include <QWheelEvent>
 
@@ -212,6 +214,12 @@ private slots:
         QCOMPARE(f.fakes.flash.made[1]->calls, QStringList({"movie:http://h/游戏0.swf", "play"}));
         w->mnuControlVolume->trigger();
         QCOMPARE(f.fakes.shell.volumeControls, 1);
+        QVERIFY(f.fakes.dialogs.messages.isEmpty());
+        // Without a volume control the user is told.
+        f.fakes.shell.mixer = false;
+        w->mnuControlVolume->trigger();
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        QCOMPARE(f.fakes.dialogs.messages[0].text, Information::TextNoVolumeControl);
     }
 
     // Find: case-sensitive, from the current entry when one is selected, asking after each hit.
