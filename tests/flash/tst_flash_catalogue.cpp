@@ -40,6 +40,16 @@ QStringList names(const SongList &list) {
 }
 } // namespace
 
+// The Flash folder under app with a good copy of one catalogue, "duanpian.dh", in it.
+QString folderWithOldCopy(const QTemporaryDir &app) {
+    const QString folder = FlashCatalogue::FlashFolder(app.path());
+    QDir().mkpath(folder);
+    QFile old(folder + "/duanpian.dh");
+    if (old.open(QIODevice::WriteOnly))
+        old.write("old\r\nold.swf\r\n");
+    return folder;
+}
+
 class TestFlashCatalogue : public QObject {
     Q_OBJECT
 private slots:
@@ -262,12 +272,7 @@ private slots:
 
     void aFileFailingOnTheWayKeepsItsText() {
         QTemporaryDir app;
-        const QString folder = FlashCatalogue::FlashFolder(app.path());
-        QDir().mkpath(folder);
-        QFile old(folder + "/duanpian.dh");
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old\r\nold.swf\r\n");
-        old.close();
+        const QString folder = folderWithOldCopy(app);
         FakeTransferFactory network;
         FakeDialogs dialogs;
         FlashUpdate update(network, dialogs, Data, folder);
@@ -305,12 +310,7 @@ private slots:
         });
         http.start();
         QTemporaryDir app;
-        const QString folder = FlashCatalogue::FlashFolder(app.path());
-        QDir().mkpath(folder);
-        QFile old(folder + "/duanpian.dh");
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old\r\nold.swf\r\n");
-        old.close();
+        const QString folder = folderWithOldCopy(app);
         QtTransferFactory network;
         FakeDialogs dialogs;
         FlashUpdate update(network, dialogs, http.url("/"), folder);

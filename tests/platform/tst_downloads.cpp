@@ -87,6 +87,18 @@ QStringList filesIn(const QString &folder) {
 }
 } // namespace
 
+// The download dialog over a folder of its own, with the songs served.
+struct DialogOnSongs {
+    TestHttpServer http;
+    QTemporaryDir folder;
+    FakeDialogs dialogs;
+    QtDownloadDialog dialog{dialogs, folder.path()};
+    DialogOnSongs() {
+        serveSongs(http);
+        http.start();
+    }
+};
+
 class TestDownloads : public QObject {
     Q_OBJECT
 private slots:
@@ -188,12 +200,11 @@ private slots:
     // The dialog: the Save dialog opens on the folder with the song's file name; stream
     // addresses, a second download to the same file and a declined replacement go no further.
     void theDialogSuggestsTheNameAndGuardsTheFile() {
-        TestHttpServer http;
-        serveSongs(http);
-        http.start();
-        QTemporaryDir folder;
-        FakeDialogs dialogs;
-        QtDownloadDialog dialog(dialogs, folder.path());
+        DialogOnSongs f;
+        TestHttpServer &http = f.http;
+        QTemporaryDir &folder = f.folder;
+        FakeDialogs &dialogs = f.dialogs;
+        QtDownloadDialog &dialog = f.dialog;
 
         dialog.download(QStringLiteral("rtsp://h/a.rm"), QStringLiteral("歌"));
         QCOMPARE(dialogs.messages.size(), 1);
@@ -228,12 +239,11 @@ private slots:
     // The Save dialog offers the name and format the server gives the file; a server that
     // says nothing for three seconds gets the song's title and the address's extension.
     void theDialogSuggestsTheNameTheServerGives() {
-        TestHttpServer http;
-        serveSongs(http);
-        http.start();
-        QTemporaryDir folder;
-        FakeDialogs dialogs;
-        QtDownloadDialog dialog(dialogs, folder.path());
+        DialogOnSongs f;
+        TestHttpServer &http = f.http;
+        QTemporaryDir &folder = f.folder;
+        FakeDialogs &dialogs = f.dialogs;
+        QtDownloadDialog &dialog = f.dialog;
         dialogs.fileAnswers << folder.filePath("晴天.flac");
         dialog.download(http.url("/mymusic/7.mp3"), QStringLiteral("晴天 - 周杰伦"));
         QTRY_COMPARE(dialogs.suggestedPaths, QStringList{folder.filePath("晴天.flac")});
