@@ -201,58 +201,50 @@ private slots:
     // addresses, a second download to the same file and a declined replacement go no further.
     void theDialogSuggestsTheNameAndGuardsTheFile() {
         DialogOnSongs f;
-        TestHttpServer &http = f.http;
-        QTemporaryDir &folder = f.folder;
-        FakeDialogs &dialogs = f.dialogs;
-        QtDownloadDialog &dialog = f.dialog;
 
-        dialog.download(QStringLiteral("rtsp://h/a.rm"), QStringLiteral("歌"));
-        QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY(dialogs.suggestedPaths.isEmpty());
+        f.dialog.download(QStringLiteral("rtsp://h/a.rm"), QStringLiteral("歌"));
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QVERIFY(f.dialogs.suggestedPaths.isEmpty());
 
-        const QString path = folder.filePath("月亮.mp3");
-        dialogs.fileAnswers << path << path;
-        dialog.download(http.url("/slow.mp3"), QStringLiteral("月亮"));
-        QTRY_COMPARE(dialogs.suggestedPaths, QStringList{path});
-        QCOMPARE(dialog.running(), 1);
-        dialog.download(http.url("/slow.mp3"), QStringLiteral("月亮"));
-        QTRY_COMPARE(dialogs.messages.size(), 2);
-        QCOMPARE(dialogs.messages[1].text, QtDownloadDialog::AlreadyRunningText(path));
+        const QString path = f.folder.filePath("月亮.mp3");
+        f.dialogs.fileAnswers << path << path;
+        f.dialog.download(f.http.url("/slow.mp3"), QStringLiteral("月亮"));
+        QTRY_COMPARE(f.dialogs.suggestedPaths, QStringList{path});
+        QCOMPARE(f.dialog.running(), 1);
+        f.dialog.download(f.http.url("/slow.mp3"), QStringLiteral("月亮"));
+        QTRY_COMPARE(f.dialogs.messages.size(), 2);
+        QCOMPARE(f.dialogs.messages[1].text, QtDownloadDialog::AlreadyRunningText(path));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(path), QByteArray::fromStdString(Body), 10000);
-        QTRY_COMPARE(dialog.running(), 0);
+        QTRY_COMPARE(f.dialog.running(), 0);
 
-        dialogs.fileAnswers << path;
-        dialogs.confirmAnswers << false;
-        dialog.download(http.url("/missing.mp3"), QStringLiteral("月亮"));
-        QTRY_COMPARE(dialogs.questions, QStringList{QtDownloadDialog::ReplaceQuestion(path)});
-        QCOMPARE(dialog.running(), 0);
+        f.dialogs.fileAnswers << path;
+        f.dialogs.confirmAnswers << false;
+        f.dialog.download(f.http.url("/missing.mp3"), QStringLiteral("月亮"));
+        QTRY_COMPARE(f.dialogs.questions, QStringList{QtDownloadDialog::ReplaceQuestion(path)});
+        QCOMPARE(f.dialog.running(), 0);
 
         // A failure closes the window and says why.
-        dialogs.fileAnswers << folder.filePath("没有.mp3");
-        dialog.download(http.url("/missing.mp3"), QStringLiteral("没有"));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 3, 10000);
-        QVERIFY(dialogs.messages[2].text.startsWith(QStringLiteral("下载失败：服务器回答 404")));
-        QCOMPARE(dialogs.messages[2].icon, Dialogs::Icon::Warning);
-        QVERIFY(!QFile::exists(folder.filePath("没有.mp3")));
+        f.dialogs.fileAnswers << f.folder.filePath("没有.mp3");
+        f.dialog.download(f.http.url("/missing.mp3"), QStringLiteral("没有"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.messages.size(), 3, 10000);
+        QVERIFY(f.dialogs.messages[2].text.startsWith(QStringLiteral("下载失败：服务器回答 404")));
+        QCOMPARE(f.dialogs.messages[2].icon, Dialogs::Icon::Warning);
+        QVERIFY(!QFile::exists(f.folder.filePath("没有.mp3")));
     }
 
     // The Save dialog offers the name and format the server gives the file; a server that
     // says nothing for three seconds gets the song's title and the address's extension.
     void theDialogSuggestsTheNameTheServerGives() {
         DialogOnSongs f;
-        TestHttpServer &http = f.http;
-        QTemporaryDir &folder = f.folder;
-        FakeDialogs &dialogs = f.dialogs;
-        QtDownloadDialog &dialog = f.dialog;
-        dialogs.fileAnswers << folder.filePath("晴天.flac");
-        dialog.download(http.url("/mymusic/7.mp3"), QStringLiteral("晴天 - 周杰伦"));
-        QTRY_COMPARE(dialogs.suggestedPaths, QStringList{folder.filePath("晴天.flac")});
-        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(folder.filePath("晴天.flac")),
+        f.dialogs.fileAnswers << f.folder.filePath("晴天.flac");
+        f.dialog.download(f.http.url("/mymusic/7.mp3"), QStringLiteral("晴天 - 周杰伦"));
+        QTRY_COMPARE(f.dialogs.suggestedPaths, QStringList{f.folder.filePath("晴天.flac")});
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(f.folder.filePath("晴天.flac")),
                                   QByteArray::fromStdString(Body), 10000);
 
-        dialog.download(http.url("/silent.mp3"), QStringLiteral("月亮"));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.suggestedPaths.size(), 2, 10000);
-        QCOMPARE(dialogs.suggestedPaths[1], folder.filePath("月亮.mp3"));
+        f.dialog.download(f.http.url("/silent.mp3"), QStringLiteral("月亮"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.suggestedPaths.size(), 2, 10000);
+        QCOMPARE(f.dialogs.suggestedPaths[1], f.folder.filePath("月亮.mp3"));
     }
 
     // aria2 for real: started on demand, found again by a second program, songs land under
