@@ -98,7 +98,67 @@ Aria2DownloadManager::Aria2DownloadManager(Options options) : options_(std::move
     }
 }
 
-Aria2DownloadManager::~Aria2DownloadManager() = default;
+Aria2DownloadManager::~Aria2DownloadManager() {
+    // Downloads still waiting for their server's word go on under the names they were given.
+    QJsonArray unpause;
+    for (const auto &[reply, gid] : std::exchange(namings_, {})) {
+        if (reply) {
+            reply->disconnect();
+            reply->abort();
+            delete reply;
+        }
+        unpause.append(QJsonObject{
+            {QStringLiteral("methodName"), QStringLiteral("aria2.unpause")},
+            {QStringLiteral("params"), QJsonArray{QStringLiteral("token:%1").arg(secret_), gid}}});
+    }
+    if (!unpause.isEmpty())
+        multicall(unpause);
+}
+
+void Aria2DownloadManager::nameFromServer(const QList<Naming> &batch) {
+    // The downloads wait, paused, while their server is asked for each file's real name and
+    // format (a song of one's own music is often no MP3), a moment at most; then one call
+    // renames those that have one and lets them all go.
+    if (batch.isEmpty())
+        return;
+    if (!network_)
+        network_ = std::make_unique<QNetworkAccessManager>();
+    auto answers = std::make_shared<QJsonArray>();
+    auto left = std::make_shared<qsizetype>(batch.size());
+    const QString token = QStringLiteral("token:%1").arg(secret_);
+    for (const Naming &n : batch) {
+        QNetworkRequest request{QUrl(n.url)};
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        QNetworkReply *reply = network_->head(request);
+        auto *deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+        deadline->start(NameWaitMs);
+        namings_.append({reply, n.gid});
+        QObject::connect(reply, &QNetworkReply::finished, network_.get(), [=, this] {
+            reply->deleteLater();
+            namings_.removeIf([reply](const auto &p) { return p.first == reply; });
+            const QString named =
+                reply->error() == QNetworkReply::NoError
+                    ? DownloadName::FromContentDisposition(reply->rawHeader("Content-Disposition"))
+                    : QString();
+            auto rpc = [&token](const char *method, QJsonArray params) {
+                params.prepend(token);
+                return QJsonObject{{QStringLiteral("methodName"), QLatin1String(method)},
+                                   {QStringLiteral("params"), params}};
+            };
+            if (!named.isEmpty())
+                answers->append(
+                    rpc("aria2.changeOption",
+                        {n.gid, QJsonObject{{QStringLiteral("out"),
+                                             DownloadName::FileNameFor(n.title, n.url, named)}}}));
+            answers->append(rpc("aria2.unpause", {n.gid}));
+            if (--*left == 0)
+                multicall(*answers);
+        });
+    }
+}
 
 bool Aria2DownloadManager::Listens(qint64 pid, int port) {
     const QByteArray inode = listeningInode(port);
@@ -236,10 +296,15 @@ bool Aria2DownloadManager::AddUrl(const QString &url, const QString &referrer,
     if (!OutsideAddress::IsDownloadable(url) ||
         (!referrer.isEmpty() && !OutsideAddress::IsWebPage(referrer)))
         return false;
-    QJsonObject options{{QStringLiteral("out"), DownloadName::FileNameFor(name, url)}};
+    QJsonObject options{{QStringLiteral("out"), DownloadName::FileNameFor(name, url)},
+                        {QStringLiteral("pause"), QStringLiteral("true")}};
     if (!referrer.isEmpty())
         options.insert(QStringLiteral("referer"), referrer);
-    return call(QStringLiteral("aria2.addUri"), {QJsonArray{url}, options}).isString();
+    const QJsonValue gid = call(QStringLiteral("aria2.addUri"), {QJsonArray{url}, options});
+    if (!gid.isString())
+        return false;
+    nameFromServer({{gid.toString(), url, name}});
+    return true;
 }
 
 bool Aria2DownloadManager::AddUrlList(const QStringList &list) {
@@ -255,7 +320,8 @@ bool Aria2DownloadManager::AddUrlList(const QStringList &list) {
             {QStringLiteral("params"),
              QJsonArray{token, QJsonArray{list[i]},
                         QJsonObject{{QStringLiteral("out"),
-                                     DownloadName::FileNameFor(list[i + 1], list[i])}}}}});
+                                     DownloadName::FileNameFor(list[i + 1], list[i])},
+                                    {QStringLiteral("pause"), QStringLiteral("true")}}}}});
     if (calls.isEmpty())
         return true;
     const QJsonValue result = multicall(calls);
@@ -270,10 +336,16 @@ bool Aria2DownloadManager::AddUrlList(const QStringList &list) {
         else
             faulted = true;
     }
-    if (faulted)
+    if (faulted) {
         for (const QString &gid : added)
             call(QStringLiteral("aria2.remove"), {gid});
-    return !faulted;
+        return false;
+    }
+    QList<Naming> batch;
+    for (qsizetype k = 0; k < added.size(); ++k)
+        batch.append({added[k], list[1 + 2 * k], list[2 + 2 * k]});
+    nameFromServer(batch);
+    return true;
 }
 
 QJsonValue Aria2DownloadManager::multicall(const QJsonArray &calls) {

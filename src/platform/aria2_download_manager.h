@@ -6,10 +6,14 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <memory>
+#include <utility>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // The download manager is aria2, over its JSON-RPC interface on 127.0.0.1. The program starts
 // its own aria2c (a random port and secret, detached, so downloads go on after Tonaply ends)
@@ -55,10 +59,19 @@ private:
     QJsonValue multicall(const QJsonArray &calls);
     // The manager of an earlier call, or the recorded one; never starts one.
     bool reachable();
+    // Asks the servers of downloads just added (paused) for their files' names, renames
+    // those that are given one, and lets them go.
+    struct Naming {
+        QString gid, url, title;
+    };
+    void nameFromServer(const QList<Naming> &batch);
+    static constexpr int NameWaitMs = 3000;
 
     Options options_;
     std::unique_ptr<QNetworkAccessManager> network_;
     int port_ = 0;
     qint64 pid_ = 0;
     QString secret_;
+    // The name requests under way and the downloads they hold back.
+    QList<std::pair<QPointer<QNetworkReply>, QString>> namings_;
 };

@@ -267,15 +267,19 @@ private slots:
         QCOMPARE(st.st_mode & 0777, 0600u);
 
         QVERIFY(manager.AddUrl(http.url("/song.mp3"), QString(), QStringLiteral("月亮")));
-        QVERIFY(manager.AddUrlList({QStringLiteral("http://maker.example/"), http.url("/song.mp3"),
-                                    QStringLiteral("一"), http.url("/song.mp3"),
-                                    QStringLiteral("二")}));
+        QVERIFY(
+            manager.AddUrlList({QStringLiteral("http://maker.example/"), http.url("/song.mp3"),
+                                QStringLiteral("一"), http.url("/song.mp3"), QStringLiteral("二"),
+                                http.url("/mymusic/7.mp3"), QStringLiteral("晴天 - 周杰伦")}));
         const QString downloads = options.downloadFolder;
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(downloads + "/月亮.mp3"),
                                   QByteArray::fromStdString(Body), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(downloads + "/二.mp3"), QByteArray::fromStdString(Body),
                                   10000);
         QCOMPARE(fileBytes(downloads + "/一.mp3"), QByteArray::fromStdString(Body));
+        // A song the server names lands under its real name and format.
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(downloads + "/晴天.flac"),
+                                  QByteArray::fromStdString(Body), 10000);
         // The downloads window's view of them: each finished, under its name.
         QStringList listed;
         for (const DownloadManager::Entry &e : manager.downloads()) {
@@ -284,14 +288,28 @@ private slots:
             listed << e.name;
         }
         listed.sort();
-        QCOMPARE(listed, QStringList({"一.mp3", "二.mp3", "月亮.mp3"}));
+        QCOMPARE(listed, QStringList({"一.mp3", "二.mp3", "晴天.flac", "月亮.mp3"}));
         QVERIFY(manager.remove(manager.downloads().first().id));
-        QCOMPARE(manager.downloads().size(), 2);
+        QCOMPARE(manager.downloads().size(), 3);
         QVERIFY(manager.AddUrlList({QStringLiteral("http://maker.example/")})); // no song
 
+        // A program that ends while a server is still asked for a name leaves no download
+        // paused for ever.
+        {
+            Aria2DownloadManager leaving(options);
+            QVERIFY(leaving.open());
+            QVERIFY(leaving.AddUrl(http.url("/silent.mp3"), QString(), QStringLiteral("走了")));
+        }
         Aria2DownloadManager again(options);
         QVERIFY(again.open());
         QCOMPARE(again.pid(), pid);
+        bool seen = false;
+        for (const DownloadManager::Entry &e : again.downloads())
+            if (e.name == QStringLiteral("走了.mp3")) {
+                seen = true;
+                QVERIFY2(e.state != QStringLiteral("paused"), qPrintable(e.state));
+            }
+        QVERIFY(seen);
 
         // aria2 dies: the next hand-off starts a new one, with a new secret.
         const QByteArray oldState = fileBytes(options.stateFile);
