@@ -32,13 +32,6 @@ const std::set<std::string> RealMedia{".rm", ".ra", ".rmvb"};
 const std::set<std::string> Partial{".part", ".crdownload", ".download", ".tmp",
                                     ".!ut",  ".!qb",        ".aria2"};
 
-std::string lower(std::string text) {
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::string mimeOf(const std::string &ext) {
     static const std::vector<std::pair<std::string, std::string>> types{
         {".mp3", "audio/mpeg"},          {".mp2", "audio/mpeg"},
@@ -131,7 +124,7 @@ bool IsSongFile(const std::string &fileName) {
     if (fileName.rfind("._", 0) == 0)
         return false;
     const fs::path name(fileName);
-    const std::string ext = lower(name.extension().string());
+    const std::string ext = EngineStandIn::Folded(name.extension().string());
     if (Partial.count(ext))
         return false;
     return Formats.count(ext) > 0 && !name.stem().empty();
@@ -277,7 +270,7 @@ std::string NameOf(const Track &track) {
 }
 
 std::string ExtensionOf(const Track &track) {
-    return lower(fs::path(track.file).extension().string());
+    return EngineStandIn::Folded(fs::path(track.file).extension().string());
 }
 
 std::string PathShownOf(const Track &track) {
