@@ -270,6 +270,10 @@ FlashPlayer *frmNetFlash::player() {
 
 void frmNetFlash::Play() {
     const QString url = FlashCommands::CurrentUrl(*flashList_);
+    // With no animation chosen (Enter on an empty list) there is nothing to play: the player
+    // would only say it cannot fetch "".
+    if (url.trimmed().isEmpty())
+        return;
     if (FlashPlayer *p = player()) {
         p->setMovie(url);
         p->play();

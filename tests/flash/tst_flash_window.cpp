@@ -183,9 +183,13 @@ private slots:
         f.fakes.flash.last()->fail(QStringLiteral("这不是 Flash 动画。"));
         QCOMPARE(f.fakes.dialogs.messages.size(), 1);
         QVERIFY(w->isVisible());
-        // Emptying the lists does not stop the animation; closing the window does.
+        // Emptying the lists does not stop the animation; closing the window does. Enter on
+        // the empty list plays nothing and says nothing.
         w->mnuControlClear->trigger();
         QCOMPARE(f.fakes.flash.last()->calls.size(), 4);
+        w->lstFlashName_KeyPress(Qt::Key_Return);
+        QCOMPARE(f.fakes.flash.last()->calls.size(), 4);
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
         QPointer<FakeFlashPlayer> player = f.fakes.flash.last();
         w->btnCloseButton_Click();
         QTRY_VERIFY(!player);
