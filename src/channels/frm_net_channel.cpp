@@ -319,7 +319,25 @@ void frmNetChannel::OpenWithExternalPlayer(const QString &url) {
         ShowCannotPlay();
         return;
     }
-    session_.shell().playExternally(Spaces::Trim(url));
+    if (!ChannelCommands::NamesMetafile(url)) {
+        session_.shell().playExternally(Spaces::Trim(url));
+        return;
+    }
+    // A TV channel's ".asx" is no stream the player reads: the metafile is fetched on a
+    // transfer of its own and the player gets the stream it names (its first one; the others
+    // are alternatives).
+    auto *fetch = new FetchTexts(session_.network(), {Spaces::Trim(url)}, this);
+    connect(fetch, &FetchTexts::fetched, this, [this, fetch](int, const QString &text, bool ok) {
+        fetch->deleteLater();
+        const QStringList addresses = ok ? ChannelCommands::MetafileAddresses(text) : QStringList();
+        for (const QString &address : addresses)
+            if (ChannelCommands::MayPlay(address, false)) {
+                session_.shell().playExternally(Spaces::Trim(address));
+                return;
+            }
+        ShowCannotPlay();
+    });
+    fetch->start();
 }
 
 void frmNetChannel::ShowCannotPlay() {

@@ -342,7 +342,22 @@ private slots:
         QCOMPARE(played(), kind == Kind::Tv ? QStringList({"close", "fullscreen:1"})
                                             : QStringList({"stop", "fullscreen"}));
         w->mnuOpenByPlayer->trigger();
-        QCOMPARE(f.fakes.shell.played, QStringList{QStringLiteral("http://h/台2%1").arg(ext)});
+        if (kind == Kind::Tv) {
+            // The external player gets the stream the ".asx" names, not the ".asx".
+            QCOMPARE(f.net()->pending, QStringLiteral("http://h/台2.asx"));
+            f.net()->answer("<asx><entry><ref href=\"mms://h/live/2\"/>"
+                            "<ref href=\"http://h/live/2b\"/></entry></asx>");
+            QCOMPARE(f.fakes.shell.played, QStringList{QStringLiteral("mms://h/live/2")});
+            // A metafile that names nothing playable, or none at all: the window says so.
+            w->mnuOpenByPlayer->trigger();
+            f.net()->answer("<asx><entry><ref href=\"file:///etc/passwd\"/></entry></asx>");
+            w->mnuOpenByPlayer->trigger();
+            f.net()->fail();
+            QCOMPARE(f.fakes.shell.played.size(), 1);
+            QVERIFY(saysCannotPlay(w));
+        } else {
+            QCOMPARE(f.fakes.shell.played, QStringList{QStringLiteral("http://h/台2%1").arg(ext)});
+        }
         QVERIFY(played().isEmpty());
     }
 
