@@ -28,7 +28,7 @@ frmWaiting::frmWaiting(QWidget *parent)
 
 void frmWaiting::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    Skin::PaintBackground(p, rect());
+    Skin::PaintPanel(p, rect());
     p.setPen(Skin::CaptionLine);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

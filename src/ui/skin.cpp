@@ -15,17 +15,20 @@ void PaintBackground(QPainter &painter, const QRect &rect) {
     caption.setColorAt(1.0, QColor(214, 228, 245));
     painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), CaptionHeight), caption);
 
-    QLinearGradient body(QPoint(rect.left(), rect.top() + CaptionHeight), rect.bottomLeft());
-    body.setColorAt(0.0, QColor(226, 237, 250));
-    body.setColorAt(0.6, QColor(200, 219, 242));
-    body.setColorAt(1.0, QColor(176, 200, 232));
-    painter.fillRect(
-        QRect(rect.left(), rect.top() + CaptionHeight, rect.width(), rect.height() - CaptionHeight),
-        body);
+    PaintPanel(painter, QRect(rect.left(), rect.top() + CaptionHeight, rect.width(),
+                              rect.height() - CaptionHeight));
 
     painter.setPen(CaptionLine);
     painter.drawLine(rect.left() + 8, rect.top() + CaptionHeight, rect.right() - 8,
                      rect.top() + CaptionHeight);
+}
+
+void PaintPanel(QPainter &painter, const QRect &rect) {
+    QLinearGradient body(rect.topLeft(), rect.bottomLeft());
+    body.setColorAt(0.0, QColor(226, 237, 250));
+    body.setColorAt(0.6, QColor(200, 219, 242));
+    body.setColorAt(1.0, QColor(176, 200, 232));
+    painter.fillRect(rect, body);
 }
 
 namespace {

@@ -17,6 +17,9 @@ const QColor HeadingText{40, 70, 120};
 
 // Paints the window background: caption band, body gradient and a thin outline.
 void PaintBackground(QPainter &painter, const QRect &rect);
+// The body's gradient alone, over the whole of rect: for a small window without a caption
+// bar (the loading splash), whose text would otherwise sit on the caption's line.
+void PaintPanel(QPainter &painter, const QRect &rect);
 // The program's icon: a note on a round badge.
 QPixmap ProgramIcon(int size);
 // Chinese text in Chinese glyph forms whatever the desktop's language: with another locale

@@ -2,6 +2,7 @@
 #include "platform/window_system.h"
 #include "ui/cls_button.h"
 #include "ui/cls_no_caption_form.h"
+#include "ui/frm_waiting.h"
 #include "ui/pressable_label.h"
 #include "ui/skin.h"
 #include "ui/wait_seconds.h"
@@ -192,6 +193,15 @@ private slots:
         QVERIFY(face.hasHan);
         fonts.start();
         QCOMPARE(fonts.answer().family, face.family);
+    }
+
+    // The loading splash has no caption bar: no caption line runs through its text.
+    void theSplashHasNoLineThroughItsText() {
+        frmWaiting splash;
+        const QImage image = splash.grab().toImage();
+        for (int x = 20; x < image.width() - 20; ++x)
+            QVERIFY2(image.pixelColor(x, Skin::CaptionHeight) != Skin::CaptionLine,
+                     qPrintable(QString::number(x)));
     }
 
     void theCaptionCoversItsShapeWithItsTextCentred() {
