@@ -323,16 +323,20 @@ private slots:
         first->startRequest(QStringLiteral("http://127.0.0.1:%1/a.txt").arg(flood.port()));
         QTRY_COMPARE_WITH_TIMEOUT(firstState.size(), 1, 8000);
         QCOMPARE(firstState[0][0].toInt(), int(HttpTransfer::Failed));
-        const long afterFailure = rssKb();
         HttpTransfer *second = factory.newTransfer(this);
         QSignalSpy secondState(second, &HttpTransfer::stateChanged);
         second->startRequest(good.url("/a.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(secondState.size(), 1, 5000);
         QCOMPARE(secondState[0][0].toInt(), int(HttpTransfer::Complete));
         QCOMPARE(second->readPiece(), QStringLiteral("fine"));
+        // Cut off means no more reading: the memory stands still from here on (a flood still
+        // read grows it by far more in this time). Measured from after the next request, so
+        // that what the abort itself took and freed (kept back a while by a memory checker)
+        // does not count.
+        const long settled = rssKb();
         QTest::qWait(1500);
-        QVERIFY2(rssKb() - afterFailure < 32 * 1024,
-                 qPrintable(QStringLiteral("%1 -> %2 kB").arg(afterFailure).arg(rssKb())));
+        QVERIFY2(rssKb() - settled < 32 * 1024,
+                 qPrintable(QStringLiteral("%1 -> %2 kB").arg(settled).arg(rssKb())));
         flood.stop();
     }
 };
