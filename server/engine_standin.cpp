@@ -242,6 +242,8 @@ bool Contains(std::string_view text, std::string_view word) {
     // few and the last ones many, so the last byte leads to few false starts.
     if (word.empty())
         return true;
+    if (word.size() > text.size())
+        return false;
     const size_t n = word.size();
     const char last = word.back();
     const char *p = text.data() + n - 1;

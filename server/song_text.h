@@ -25,9 +25,9 @@ struct Tags {
 };
 Tags Read(const std::string &file);
 
-// What the search also finds a text by: its Han characters in simplified form, and their
-// pinyin without tones, whole ("zhoujielun") and by initials ("zjl"), each after a space; ""
-// for text without Han characters.
+// What the search also finds a text by: its Han characters in simplified form (only where
+// that differs from the text), and their pinyin without tones, whole ("zhoujielun") and by
+// initials ("zjl"), each after a space; "" for text without Han characters.
 std::string SearchForms(const std::string &utf8);
 // Makes the character data ready (ICU takes a good part of a second to read its tables):
 // a search need not wait for it. Any of these functions does it the first time.

@@ -451,8 +451,8 @@ private slots:
         QCOMPARE(QString::fromStdString(OwnMusic::NameText(bytes.toStdString())), name);
     }
 
-    // 8-bit tag text: GBK where it is made of GBK pairs, Latin-1 where an accented letter
-    // stands alone or before a plain one.
+    // 8-bit tag text: UTF-8 where it is valid UTF-8, GBK where it is made of GBK pairs,
+    // Latin-1 where an accented letter stands alone or before a plain one.
     void eightBitTagText_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
