@@ -3,16 +3,16 @@
 // list, from "打开" to the first picture of a local clip, the CPU the program takes to play a
 // 640x480 clip beside mpv playing it in its own window, and resident memory over twenty
 // open, play and close cycles.
-#include "app/net/qt_http_transfer.h"
-#include "app/player/mpv_player_factory.h"
-#include "app/session.h"
 #include "channels/channel_program.h"
 #include "channels/frm_net_channel.h"
 #include "data_server.h"
+#include "desktop/memory_tuning.h"
 #include "lists/song_list.h"
 #include "measures.h"
+#include "mpv/mpv_player_factory.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
-#include "platform/memory_tuning.h"
+#include "shell/session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

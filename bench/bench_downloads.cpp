@@ -1,13 +1,14 @@
 // Downloads and the music library: a large file through the download dialog's transfer, a
 // thousand songs handed to aria2 in one call, and a large album appended to the playlist.
+#include "aria2/aria2_download_manager.h"
+#include "aria2_waits.h"
+#include "desktop/qt_download_dialog.h"
 #include "fakes/fake_dialogs.h"
 #include "lists/music_library.h"
 #include "lists/song_list.h"
 #include "measures.h"
+#include "net/file_download.h"
 #include "net/test_http_server.h"
-#include "platform/aria2_download_manager.h"
-#include "platform/file_download.h"
-#include "platform/qt_download_dialog.h"
 #include <QJsonObject>
 
 #include <QApplication>
@@ -93,14 +94,15 @@ void handToAria2(TestHttpServer &http) {
     options.stateFile = folder.filePath(QStringLiteral("aria2.json"));
     options.downloadFolder = folder.filePath(QStringLiteral("downloads"));
     Aria2DownloadManager manager(options);
-    if (!manager.open()) {
+    if (!Aria2Waits::reached(manager)) {
         std::printf("aria2 multicall: aria2c did not start\n");
         return;
     }
     // Paused, so the measurement is the hand-over, not a thousand transfers.
-    manager.call(QStringLiteral("aria2.changeGlobalOption"),
-                 {QJsonObject{{QStringLiteral("max-concurrent-downloads"), QStringLiteral("1")}}});
-    manager.call(QStringLiteral("aria2.pauseAll"), {});
+    Aria2Waits::called(
+        manager, QStringLiteral("aria2.changeGlobalOption"),
+        {QJsonObject{{QStringLiteral("max-concurrent-downloads"), QStringLiteral("1")}}});
+    Aria2Waits::called(manager, QStringLiteral("aria2.pauseAll"), {});
     std::vector<double> times;
     for (int round = 0; round < 5; ++round) {
         QStringList list{QStringLiteral("http://maker.example/")};
@@ -109,15 +111,15 @@ void handToAria2(TestHttpServer &http) {
                  << QStringLiteral("月亮代表我的心 第%1版").arg(i);
         QElapsedTimer t;
         t.start();
-        const bool ok = manager.AddUrlList(list);
+        const bool ok = Aria2Waits::addedList(manager, list);
         times.push_back(t.nsecsElapsed() / 1e6);
         if (!ok)
             std::printf("aria2 multicall: refused\n");
-        manager.call(QStringLiteral("aria2.pauseAll"), {});
+        Aria2Waits::called(manager, QStringLiteral("aria2.pauseAll"), {});
     }
     std::sort(times.begin(), times.end());
     std::printf("aria2: 1,000 songs in one multicall, median of 5: %.1f ms\n", times[2]);
-    manager.call(QStringLiteral("aria2.forceShutdown"), {});
+    Aria2Waits::called(manager, QStringLiteral("aria2.forceShutdown"), {});
 }
 
 void appendAlbum() {

@@ -3,17 +3,17 @@
 // the first picture of the first animation of a run (the web engine cold) and of the next
 // one, and memory while an animation plays and after the window is closed, this process and
 // the web engine's own processes.
-#include "app/extra_windows.h"
-#include "app/net/qt_http_transfer.h"
+#include "chrome/wait_seconds.h"
 #include "data_server.h"
+#include "desktop/memory_tuning.h"
 #include "fakes/fake_session.h"
 #include "flash/flash_plugin_loader.h"
 #include "flash/frm_net_flash.h"
 #include "lists/song_list.h"
+#include "main/extra_windows.h"
 #include "measures.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
-#include "platform/memory_tuning.h"
-#include "ui/wait_seconds.h"
 #include "ui/window_probes.h"
 
 #include <QApplication>

@@ -1,8 +1,5 @@
 // Speed of the playlist with large lists, in the real main window.
 // Usage: bench_lists [repeats]   (run it under Xvfb or with QT_QPA_PLATFORM=offscreen)
-#include "app/extra_windows.h"
-#include "app/frm_search_music.h"
-#include "app/session.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_downloads.h"
 #include "fakes/fake_installer.h"
@@ -14,7 +11,10 @@
 #include "lists/playlist_commands.h"
 #include "lists/playlist_file.h"
 #include "lists/song_list.h"
-#include "platform/dialogs.h"
+#include "main/extra_windows.h"
+#include "main/frm_search_music.h"
+#include "ports/dialogs.h"
+#include "shell/session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

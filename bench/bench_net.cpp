@@ -1,7 +1,7 @@
 // Speed of the HTTP transfer component against tonaply-server's code on loopback.
 // Usage: bench_net [repeats]
-#include "app/net/qt_http_transfer.h"
 #include "data_server.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 // Speed of the result parser and of a whole search against the engines' stand-in.
 // Usage: bench_search [repeats]   (with QT_QPA_PLATFORM=offscreen or under Xvfb)
-#include "app/extra_windows.h"
-#include "app/frm_search_music.h"
-#include "app/net/qt_http_transfer.h"
-#include "app/session.h"
 #include "engine_standin.h"
 #include "fakes/fake_session.h"
 #include "lists/song_list.h"
+#include "main/extra_windows.h"
+#include "main/frm_search_music.h"
 #include "measures.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 #include "search/result_parser.h"
 #include "search/search_flow.h"
 #include "search/search_query.h"
+#include "shell/session.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // window of the main window's size with one line of Chinese text, while the program's player
 // plays the start music (the same player, options and heap settings as the program's).
 // Usage: memory_floor METAFILE — run by scripts/bench under map_time, window "Floor".
-#include "app/player/mpv_stream_player.h"
-#include "platform/memory_tuning.h"
+#include "desktop/memory_tuning.h"
+#include "mpv/mpv_stream_player.h"
 
 #include <QApplication>
 #include <QLabel>

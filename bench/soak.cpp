@@ -6,14 +6,9 @@
 // window; parts: some of searches,songs,playlist,windows, comma-separated, default all;
 // with QT_QPA_PLATFORM=offscreen or under Xvfb). Fails when memory grew more than 5 MB or
 // a file or thread was left over.
-#include "app/extra_windows.h"
-#include "app/frm_search_music.h"
-#include "app/net/qt_http_transfer.h"
-#include "app/player/mpv_player_factory.h"
-#include "app/player/mpv_stream_player.h"
-#include "app/session.h"
 #include "channels/frm_net_channel.h"
 #include "demo_server.h"
+#include "desktop/memory_tuning.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_downloads.h"
 #include "fakes/fake_installer.h"
@@ -23,10 +18,15 @@
 #include "lists/frm_music_library.h"
 #include "lists/playback_controller.h"
 #include "lists/song_list.h"
+#include "main/extra_windows.h"
+#include "main/frm_search_music.h"
 #include "measures.h"
+#include "mpv/mpv_player_factory.h"
+#include "mpv/mpv_stream_player.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
-#include "platform/memory_tuning.h"
 #include "search/search_flow.h"
+#include "shell/session.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The program's own files are read only when they are regular files, and only so far: a FIFO,
 // a device or a folder in their place reads as no file at once, never as a wait or an endless
 // read.
-#include "app/local_file.h"
 #include "lists/music_library.h"
+#include "shell/local_file.h"
 
 #include <QDir>
 #include <QFile>

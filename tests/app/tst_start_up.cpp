@@ -1,8 +1,8 @@
-#include "app/app_folder.h"
-#include "app/mod_main.h"
+#include "desktop/quit_signals.h"
+#include "desktop/single_instance.h"
 #include "fakes/fake_dialogs.h"
-#include "platform/quit_signals.h"
-#include "platform/single_instance.h"
+#include "shell/app_folder.h"
+#include "shell/mod_main.h"
 
 #include <QDir>
 #include <QFile>

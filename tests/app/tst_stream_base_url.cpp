@@ -1,6 +1,6 @@
-#include "app/net/qt_http_transfer.h"
-#include "app/stream_base_url.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
+#include "shell/stream_base_url.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The start-up version check: when the version file announces a newer version, and what the
 // check does then (the message, the installer fetched, started, the process ended), over fakes.
-#include "app/version_check.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_installer.h"
 #include "fakes/fake_transfer.h"
+#include "shell/version_check.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // installer, the desktop's other parts faked: what the start-up version check does for real,
 // ending the process included. Messages go to standard output as they are shown.
 // Usage: update_program DATA_SERVER_URL INSTALLER_URL APP_FOLDER INSTALLER_FOLDER
-#include "app/extra_windows.h"
-#include "app/frm_search_music.h"
-#include "app/net/qt_http_transfer.h"
 #include "fakes/fake_session.h"
-#include "platform/private_installer.h"
+#include "installer/private_installer.h"
+#include "main/extra_windows.h"
+#include "main/frm_search_music.h"
+#include "net/qt_http_transfer.h"
 
 #include <QApplication>
 #include <QDir>

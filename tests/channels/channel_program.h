@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/extra_windows.h"
-#include "app/session.h"
 #include "channels/frm_net_channel.h"
 #include "fakes/fake_session.h"
+#include "main/extra_windows.h"
+#include "shell/session.h"
 
 #include <memory>
 

@@ -1,7 +1,6 @@
 // The channel catalogues: how their text becomes the channel list, which files each window
 // fetches, and what the windows' commands hand to the player, the desktop and the download
 // manager.
-#include "app/net/fetch_texts.h"
 #include "channels/channel_catalogue.h"
 #include "channels/channel_commands.h"
 #include "fakes/fake_downloads.h"
@@ -9,9 +8,11 @@
 #include "fakes/fake_stream_player.h"
 #include "fakes/fake_transfer.h"
 #include "lists/song_list.h"
+#include "net/fetch_texts.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 using ChannelCatalogue::Kind;
 Q_DECLARE_METATYPE(Kind)
@@ -258,12 +259,16 @@ private slots:
     // went before stays handed over.
     void addressesGoOneByOneUntilARefusal() {
         FakeDownloadManager manager;
-        QVERIFY(ChannelCommands::HandOver(manager, {"a", "b"}, "003-片"));
+        std::optional<bool> ok;
+        auto answer = [&ok](bool taken) { ok = taken; };
+        ChannelCommands::HandOver(manager, {"a", "b"}, "003-片", nullptr, answer);
+        QCOMPARE(ok, std::optional<bool>(true));
         QCOMPARE(manager.addUrlCalls,
                  QList<QStringList>({{"a", QString(), "003-片"}, {"b", QString(), "003-片"}}));
         manager.accepts = false;
         manager.addUrlCalls.clear();
-        QVERIFY(!ChannelCommands::HandOver(manager, {"a", "b"}, "x"));
+        ChannelCommands::HandOver(manager, {"a", "b"}, "x", nullptr, answer);
+        QCOMPARE(ok, std::optional<bool>(false));
         QCOMPARE(manager.addUrlCalls.size(), 1);
     }
 

@@ -2,15 +2,15 @@
 // RTSP, the real network and real players drawing pictures. Each window loads its list and
 // shows moving pictures; the TV window switches categories; with the server down nothing
 // opens.
-#include "app/net/qt_http_transfer.h"
-#include "app/player/mpv_player_factory.h"
-#include "app/session.h"
 #include "channel_program.h"
 #include "channels/frm_net_channel.h"
 #include "data_server.h"
 #include "lists/song_list.h"
+#include "mpv/mpv_player_factory.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 #include "rtsp_albums.h"
+#include "shell/session.h"
 #include "ui/window_probes.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The movie, MTV and TV windows over fakes: the load sequence and its failures, one window of
 // each kind, the category switch, and every command as its caption says.
-#include "app/extra_windows.h"
 #include "channels/channel_commands.h"
 #include "channels/frm_net_channel.h"
 #include "fakes/fake_session.h"
 #include "lists/song_list.h"
-#include "ui/frm_waiting.h"
+#include "main/extra_windows.h"
+#include "main/frm_waiting.h"
 #include "ui/window_probes.h"
 
 #include <QAction>

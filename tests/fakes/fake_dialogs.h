@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "platform/clipboard.h"
-#include "platform/dialogs.h"
+#include "ports/clipboard.h"
+#include "ports/dialogs.h"
 
 #include <QAction>
 #include <QList>

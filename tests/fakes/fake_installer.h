@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/installer.h"
+#include "ports/installer.h"
 
 #include <QStringList>
 #include <functional>

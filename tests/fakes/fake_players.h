@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/player/media_player.h"
-#include "app/player/player_factory.h"
 #include "fake_stream_player.h"
-#include "flash/flash_player.h"
+#include "ports/flash_player.h"
+#include "ports/media_player.h"
+#include "ports/player_factory.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/session.h"
 #include "fake_dialogs.h"
 #include "fake_downloads.h"
 #include "fake_installer.h"
@@ -8,6 +7,7 @@
 #include "fake_shell.h"
 #include "fake_stream_player.h"
 #include "fake_transfer.h"
+#include "shell/session.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shell.h"
+#include "ports/shell.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/player/stream_player.h"
+#include "ports/stream_player.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/net/http_transfer.h"
+#include "ports/http_transfer.h"
 
 #include <QHash>
 #include <QList>

@@ -1,13 +1,13 @@
 // The Flash gallery's catalogue: the ten categories and their files, how a file becomes list
 // entries and where the selection goes, and the update that fetches the files from the data
 // server (first opening, forced update, server down, a file failing on the way).
-#include "app/net/qt_http_transfer.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_transfer.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_update.h"
 #include "full_disk.h"
 #include "lists/song_list.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 
 #include <QDir>

@@ -2,14 +2,14 @@
 // plugin with Ruffle in Qt WebEngine. The first opening fetches the catalogue, an animation
 // plays (its colours on the screen, moving); a file that is no animation, or far too large, is
 // said plainly; the web view stays on its page and reaches nothing but the animation's host.
-#include "app/extra_windows.h"
-#include "app/net/qt_http_transfer.h"
 #include "data_server.h"
 #include "fakes/fake_session.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_plugin_loader.h"
 #include "flash/frm_net_flash.h"
 #include "lists/song_list.h"
+#include "main/extra_windows.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 #include "ui/window_probes.h"
 

@@ -2,15 +2,15 @@
 // games category, later openings read the local files, the server down leaves nothing; the
 // category load, the menu's states and commands, find, update, and the player made on first
 // play.
-#include "app/extra_windows.h"
 #include "fakes/fake_session.h"
 #include "flash/flash_catalogue.h"
 #include "flash/frm_net_flash.h"
 #include "lists/song_list.h"
-#include "ui/frm_waiting.h"
+#include "main/extra_windows.h"
+#include "main/frm_waiting.h"
 #include "ui/window_probes.h"
 
-#include "ui/information.h"
+#include "main/information.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>

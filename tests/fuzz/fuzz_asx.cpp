@@ -1,6 +1,6 @@
 // ".asx" metafiles of any text: the reader ends, and every entry it gives is an address.
-#include "app/player/asx.h"
 #include "fuzz_check.h"
+#include "player/asx.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // A response of any bytes: the first line is taken as its Content-Type header, the rest as
 // its body. The charset found is a plain lower-case name; decoding ends.
-#include "app/net/body_text.h"
 #include "fuzz_check.h"
+#include "net/body_text.h"
 
 #include <cstdint>
 

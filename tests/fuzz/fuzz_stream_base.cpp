@@ -1,8 +1,8 @@
 // feifa_url.txt of any bytes (GBK, as the server sends it): the streaming base always holds
 // "rtsp://", and is either the text without its end spaces or the fallback.
-#include "app/spaces.h"
-#include "app/stream_base_url.h"
 #include "fuzz_check.h"
+#include "shell/spaces.h"
+#include "shell/stream_base_url.h"
 
 #include <QStringDecoder>
 #include <cstdint>

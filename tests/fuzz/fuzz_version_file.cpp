@@ -1,8 +1,8 @@
 // tnplversion.txt of any bytes (GBK, as the server sends it): a newer version is announced
 // only by four characters between spaces, with no line break; spaces around the text never
 // change the answer.
-#include "app/version_check.h"
 #include "fuzz_check.h"
+#include "shell/version_check.h"
 
 #include <QStringDecoder>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "app/player/mpv_stream_player.h"
 #include "data_server.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_stream_player.h"
 #include "lists/playback_controller.h"
 #include "lists/song_list.h"
+#include "mpv/mpv_stream_player.h"
 #include "net/test_http_server.h"
 
 #include <QDir>

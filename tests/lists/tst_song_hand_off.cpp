@@ -18,6 +18,14 @@ void fill(SongList &list, int n) {
         list.append(
             Song{QStringLiteral("MP3→歌%1").arg(i), QStringLiteral("http://h/%1.mp3").arg(i)});
 }
+// Hands the list's selection to the manager; true when the songs went over (the fake manager
+// answers at once).
+bool handOver(const SongList &list, DownloadManager &manager, Dialogs &dialogs) {
+    bool handed = false;
+    SongHandOff::DownloadByFlashGet(list, manager, dialogs, Maker, nullptr,
+                                    [&handed] { handed = true; });
+    return handed;
+}
 } // namespace
 
 class TestSongHandOff : public QObject {
@@ -30,7 +38,7 @@ private slots:
         list.setCurrentEntry(0);
         FakeDownloadManager manager;
         FakeDialogs dialogs;
-        SongHandOff::DownloadByFlashGet(list, manager, dialogs, Maker);
+        QVERIFY(handOver(list, manager, dialogs));
         QCOMPARE(manager.addUrlCalls,
                  QList<QStringList>({{"http://h/u.mp3", QString(), "月亮代表我的心"}}));
         QVERIFY(dialogs.messages.isEmpty());
@@ -43,7 +51,7 @@ private slots:
             list.setSelected(i, true);
         FakeDownloadManager manager;
         FakeDialogs dialogs;
-        SongHandOff::DownloadByFlashGet(list, manager, dialogs, Maker);
+        handOver(list, manager, dialogs);
         QCOMPARE(manager.addUrlListCalls,
                  QList<QStringList>({{Maker, "http://h/0.mp3", "歌0", "http://h/2.mp3", "歌2",
                                       "http://h/3.mp3", "歌3"}}));
@@ -79,7 +87,7 @@ private slots:
         manager.installed = installed;
         manager.accepts = accepts;
         FakeDialogs dialogs;
-        SongHandOff::DownloadByFlashGet(list, manager, dialogs, Maker);
+        QVERIFY(!handOver(list, manager, dialogs));
         QCOMPARE(manager.addUrlCalls.size() + manager.addUrlListCalls.size(), handed);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].text,
@@ -112,7 +120,7 @@ private slots:
             list.setCurrentEntry(1);
             FakeDownloadManager manager;
             FakeDialogs dialogs;
-            QVERIFY(!SongHandOff::DownloadByFlashGet(list, manager, dialogs, Maker));
+            QVERIFY(!handOver(list, manager, dialogs));
             QVERIFY(manager.addUrlCalls.isEmpty() && manager.addUrlListCalls.isEmpty());
             QCOMPARE(dialogs.messages.size(), 1);
             QVERIFY2(dialogs.messages[0].text.contains(says), qPrintable(dialogs.messages[0].text));
@@ -126,7 +134,7 @@ private slots:
         list.setCurrentEntry(1);
         FakeDownloadManager manager;
         FakeDialogs dialogs;
-        SongHandOff::DownloadByFlashGet(list, manager, dialogs, Maker);
+        handOver(list, manager, dialogs);
         QVERIFY(manager.addUrlCalls.isEmpty() && manager.addUrlListCalls.isEmpty());
         QVERIFY(dialogs.messages.isEmpty());
     }

@@ -2,13 +2,7 @@
 // web does: each ends within its time-out with the behaviour the program gives a failed
 // fetch (its fallback or its message), or reads the lying server's answer as well as it can,
 // and no file it had is damaged.
-#include "app/extra_windows.h"
-#include "app/net/qt_http_transfer.h"
-#include "app/player/mpv_media_player.h"
-#include "app/player/mpv_stream_player.h"
-#include "app/session.h"
-#include "app/stream_base_url.h"
-#include "app/version_check.h"
+#include "aria2/aria2_rpc.h"
 #include "channels/channel_program.h"
 #include "channels/frm_net_channel.h"
 #include "demo_server.h"
@@ -16,11 +10,18 @@
 #include "fault_front.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_update.h"
+#include "installer/private_installer.h"
 #include "lists/song_list.h"
+#include "main/extra_windows.h"
+#include "mpv/mpv_media_player.h"
+#include "mpv/mpv_stream_player.h"
+#include "net/file_download.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
-#include "platform/file_download.h"
-#include "platform/private_installer.h"
 #include "search/search_flow.h"
+#include "shell/session.h"
+#include "shell/stream_base_url.h"
+#include "shell/version_check.h"
 
 #include <QAction>
 #include <QDir>
@@ -54,7 +55,8 @@ enum class Path {
     Installer,
     Download,
     Playback,
-    TvMetafile
+    TvMetafile,
+    DownloadManager
 };
 
 const char *name(Path path) {
@@ -77,6 +79,8 @@ const char *name(Path path) {
         return "song playback";
     case Path::TvMetafile:
         return "TV metafile";
+    case Path::DownloadManager:
+        return "download manager call";
     }
     return "";
 }
@@ -87,10 +91,12 @@ const char *name(Path path) {
 bool getsThrough(Path path, Kind fault) {
     switch (fault) {
     case Kind::WrongCharset:
-    case Kind::BadGb18030:
         return true;
     case Kind::HugeAsx:
         return path != Path::TvMetafile;
+    case Kind::BadGb18030:
+        // Bytes put into the download manager's JSON answer make it no answer.
+        return path != Path::DownloadManager;
     case Kind::HostileEntries:
         return true;
     case Kind::Huge:
@@ -133,6 +139,11 @@ class TestFaults : public QObject {
 
 private slots:
     void initTestCase() {
+        // The download manager's RPC as aria2 answers it (the front asks for it with a GET).
+        http.server.Get("/jsonrpc", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(R"({"id":"tonaply","jsonrpc":"2.0","result":{"version":"1.36.0"}})",
+                            "application/json");
+        });
         QVERIFY(DemoServer::ServeEverything(http.server, Demo.toStdString()) > 0);
         http.start();
     }
@@ -140,9 +151,9 @@ private slots:
     void everyPathThroughEveryFault_data() {
         QTest::addColumn<int>("path");
         QTest::addColumn<Kind>("fault");
-        for (Path path :
-             {Path::StreamBase, Path::VersionCheck, Path::Search, Path::Channels, Path::FlashUpdate,
-              Path::Installer, Path::Download, Path::Playback, Path::TvMetafile})
+        for (Path path : {Path::StreamBase, Path::VersionCheck, Path::Search, Path::Channels,
+                          Path::FlashUpdate, Path::Installer, Path::Download, Path::Playback,
+                          Path::TvMetafile, Path::DownloadManager})
             for (Kind fault : Fault::All())
                 QTest::addRow("%s, %s", name(path), Fault::Name(fault))
                     << static_cast<int>(path) << fault;
@@ -340,6 +351,27 @@ private slots:
             else
                 QVERIFY(!player.isPlaying());
             player.close();
+            break;
+        }
+        case Path::DownloadManager: {
+            // A call to the download manager ends once, by its deadline, with aria2's answer
+            // or the reason it failed.
+            Aria2Rpc rpc;
+            rpc.setTimeout(TimeoutMs);
+            rpc.setEndpoint(front.port(), QStringLiteral("secret"));
+            QObject context;
+            QList<Aria2Rpc::Result> answers;
+            rpc.call(QStringLiteral("aria2.getVersion"), {}, &context,
+                     [&answers](const Aria2Rpc::Result &r) { answers.append(r); });
+            QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, BoundMs);
+            const Aria2Rpc::Result &r = answers[0];
+            QCOMPARE(r.ok(), through);
+            if (through)
+                QCOMPARE(r.value.toObject().value("version").toString(), QStringLiteral("1.36.0"));
+            else
+                QVERIFY(!r.failure.isEmpty());
+            QTest::qWait(50);
+            QCOMPARE(answers.size(), 1);
             break;
         }
         }

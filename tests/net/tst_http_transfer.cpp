@@ -1,10 +1,10 @@
 #include "../bench/measures.h"
-#include "app/net/body_text.h"
-#include "app/net/qt_http_transfer.h"
-#include "app/net/wire_url.h"
 #include "fault_front.h"
+#include "net/body_text.h"
 #include "net/dripping_server.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
+#include "net/wire_url.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -2,13 +2,13 @@
 // the program caught by a SIGKILL at any moment of a write. Prints "ready" once the first
 // version is whole.
 // Usage: file_writer flash|download|aria2 FOLDER
+#include "aria2/aria2_download_manager.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_transfer.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_update.h"
+#include "net/file_download.h"
 #include "net/test_http_server.h"
-#include "platform/aria2_download_manager.h"
-#include "platform/file_download.h"
 #include "whole_files.h"
 
 #include <QCoreApplication>
@@ -80,7 +80,12 @@ void ready(bool &said) {
     bool said = false;
     for (;;) {
         Aria2DownloadManager manager(options);
-        manager.open();
+        QObject context;
+        bool answered = false;
+        manager.AddUrlList({QStringLiteral("http://maker.example/")}, &context,
+                           [&answered](bool) { answered = true; });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ready(said);
     }
 }

@@ -1,4 +1,4 @@
-#include "platform/qt_dialogs.h"
+#include "desktop/qt_dialogs.h"
 
 #include <QApplication>
 #include <QScreen>

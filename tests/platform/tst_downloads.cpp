@@ -1,22 +1,30 @@
 // The download dialog and aria2, for real: files fetched from a loopback server land whole
 // under their names, and every way a download can go wrong leaves no half file there.
+#include "aria2/aria2_download_manager.h"
+#include "aria2/aria2_process.h"
+#include "aria2_waits.h"
+#include "desktop/qt_download_dialog.h"
 #include "fakes/fake_dialogs.h"
+#include "fakes/fake_shell.h"
 #include "full_disk.h"
+#include "lists/frm_downloads.h"
 #include "net/dripping_server.h"
+#include "net/file_download.h"
 #include "net/test_http_server.h"
-#include "platform/aria2_download_manager.h"
-#include "platform/file_download.h"
-#include "platform/qt_download_dialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <sys/resource.h>
@@ -260,17 +268,18 @@ private slots:
         options.stateFile = folder.filePath("aria2.json");
         options.downloadFolder = folder.filePath("downloads");
         Aria2DownloadManager manager(options);
-        QVERIFY(manager.open());
+        QVERIFY(Aria2Waits::reached(manager));
         const qint64 pid = manager.pid();
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(options.stateFile).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
 
-        QVERIFY(manager.AddUrl(http.url("/song.mp3"), QString(), QStringLiteral("月亮")));
         QVERIFY(
-            manager.AddUrlList({QStringLiteral("http://maker.example/"), http.url("/song.mp3"),
-                                QStringLiteral("一"), http.url("/song.mp3"), QStringLiteral("二"),
-                                http.url("/mymusic/7.mp3"), QStringLiteral("晴天 - 周杰伦")}));
+            Aria2Waits::added(manager, http.url("/song.mp3"), QString(), QStringLiteral("月亮")));
+        QVERIFY(Aria2Waits::addedList(
+            manager, {QStringLiteral("http://maker.example/"), http.url("/song.mp3"),
+                      QStringLiteral("一"), http.url("/song.mp3"), QStringLiteral("二"),
+                      http.url("/mymusic/7.mp3"), QStringLiteral("晴天 - 周杰伦")}));
         const QString downloads = options.downloadFolder;
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(downloads + "/月亮.mp3"),
                                   QByteArray::fromStdString(Body), 10000);
@@ -282,29 +291,32 @@ private slots:
                                   QByteArray::fromStdString(Body), 10000);
         // The downloads window's view of them: each finished, under its name.
         QStringList listed;
-        for (const DownloadManager::Entry &e : manager.downloads()) {
+        for (const DownloadManager::Entry &e : Aria2Waits::downloads(manager)) {
             QCOMPARE(e.state, QStringLiteral("complete"));
             QCOMPARE(e.done, static_cast<qint64>(Body.size()));
             listed << e.name;
         }
         listed.sort();
         QCOMPARE(listed, QStringList({"一.mp3", "二.mp3", "晴天.flac", "月亮.mp3"}));
-        QVERIFY(manager.remove(manager.downloads().first().id));
-        QCOMPARE(manager.downloads().size(), 3);
-        QVERIFY(manager.AddUrlList({QStringLiteral("http://maker.example/")})); // no song
+        QVERIFY(Aria2Waits::done(manager, &DownloadManager::remove,
+                                 Aria2Waits::downloads(manager).first().id));
+        QCOMPARE(Aria2Waits::downloads(manager).size(), 3);
+        QVERIFY(
+            Aria2Waits::addedList(manager, {QStringLiteral("http://maker.example/")})); // no song
 
         // A program that ends while a server is still asked for a name leaves no download
         // paused for ever.
         {
             Aria2DownloadManager leaving(options);
-            QVERIFY(leaving.open());
-            QVERIFY(leaving.AddUrl(http.url("/silent.mp3"), QString(), QStringLiteral("走了")));
+            QVERIFY(Aria2Waits::reached(leaving));
+            QVERIFY(Aria2Waits::added(leaving, http.url("/silent.mp3"), QString(),
+                                      QStringLiteral("走了")));
         }
         Aria2DownloadManager again(options);
-        QVERIFY(again.open());
+        QVERIFY(Aria2Waits::reached(again));
         QCOMPARE(again.pid(), pid);
         bool seen = false;
-        for (const DownloadManager::Entry &e : again.downloads())
+        for (const DownloadManager::Entry &e : Aria2Waits::downloads(again))
             if (e.name == QStringLiteral("走了.mp3")) {
                 seen = true;
                 QVERIFY2(e.state != QStringLiteral("paused"), qPrintable(e.state));
@@ -314,9 +326,10 @@ private slots:
         // aria2 dies: the next hand-off starts a new one, with a new secret.
         const QByteArray oldState = fileBytes(options.stateFile);
         ::kill(static_cast<pid_t>(pid), SIGKILL);
-        QTRY_VERIFY(!Aria2DownloadManager::Listens(pid, manager.port()));
-        QVERIFY(manager.open()); // as every hand-off begins
-        QVERIFY(manager.AddUrl(http.url("/song.mp3"), QString(), QStringLiteral("再来")));
+        QTRY_VERIFY(!Aria2Process::Listens(pid, manager.port()));
+        QVERIFY(Aria2Waits::reached(manager)); // as every hand-off begins
+        QVERIFY(
+            Aria2Waits::added(manager, http.url("/song.mp3"), QString(), QStringLiteral("再来")));
         QVERIFY(manager.pid() != pid);
         QVERIFY(fileBytes(options.stateFile) != oldState);
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(downloads + "/再来.mp3"),
@@ -337,18 +350,79 @@ private slots:
         };
         record(squatter.serverPort(), QCoreApplication::applicationPid(), "secret");
         Aria2DownloadManager stranger(options);
-        QVERIFY(stranger.open());
+        QVERIFY(Aria2Waits::reached(stranger));
         QVERIFY(stranger.pid() != manager.pid());
         QCoreApplication::processEvents();
         QVERIFY(!squatter.hasPendingConnections());
         // Our own aria2 with a secret that does not match: refused, and one of ours starts.
         record(stranger.port(), stranger.pid(), "wrong");
         Aria2DownloadManager mismatched(options);
-        QVERIFY(mismatched.open());
+        QVERIFY(Aria2Waits::reached(mismatched));
         QVERIFY(mismatched.pid() != stranger.pid());
-        mismatched.call(QStringLiteral("aria2.forceShutdown"), {});
+        Aria2Waits::called(mismatched, QStringLiteral("aria2.forceShutdown"), {});
         for (Aria2DownloadManager *m : {&manager, &stranger})
-            m->call(QStringLiteral("aria2.forceShutdown"), {});
+            Aria2Waits::called(*m, QStringLiteral("aria2.forceShutdown"), {});
+    }
+
+    // aria2 for real behind the downloads window: a failed song says why and comes on a retry;
+    // an aria2 that stops answering (stopped by a signal) leaves the rows as they were, and
+    // the window says so, until it answers again.
+    void theDownloadsWindowKeepsItsRowsWhileAria2IsStuck() {
+        if (QStandardPaths::findExecutable("aria2c").isEmpty())
+            QSKIP("aria2c is not installed");
+        TestHttpServer http;
+        serveSongs(http);
+        std::atomic<bool> missing = true;
+        http.server.Get("/later.mp3", [&missing](const httplib::Request &, httplib::Response &res) {
+            if (missing)
+                res.status = 404;
+            else
+                res.set_content(Body, "audio/mpeg");
+        });
+        http.start();
+        QTemporaryDir folder;
+        Aria2DownloadManager::Options options;
+        options.stateFile = folder.filePath("aria2.json");
+        options.downloadFolder = folder.filePath("downloads");
+        options.rpcTimeoutMs = 1000;
+        Aria2DownloadManager manager(options);
+        QVERIFY(Aria2Waits::added(manager, http.url("/later.mp3"), QString(), "后来"));
+        QVERIFY(Aria2Waits::added(manager, http.url("/song.mp3"), QString(), "月亮"));
+        FakeShell shell;
+        frmDownloads w(manager, shell);
+        w.show();
+        QTreeWidget *list = w.lstDownloads;
+        auto row = [list](const QString &name) -> QTreeWidgetItem * {
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0) == name)
+                    return list->topLevelItem(i);
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(row("后来.mp3") && row("月亮.mp3"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(row("后来.mp3")->text(3),
+                                  QStringLiteral("出错：服务器上没有这个文件"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(row("月亮.mp3")->text(3), QStringLiteral("已完成"), 10000);
+
+        ::kill(static_cast<pid_t>(manager.pid()), SIGSTOP);
+        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), frmDownloads::TextNoAnswer, 5000);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QVERIFY(row("后来.mp3") && row("月亮.mp3"));
+        ::kill(static_cast<pid_t>(manager.pid()), SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(w.lblStatus->text().isEmpty(), 5000);
+
+        missing = false;
+        list->clearSelection();
+        row("后来.mp3")->setSelected(true);
+        QVERIFY(w.btnRetry->isEnabled());
+        w.btnRetry->click();
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(options.downloadFolder + "/后来.mp3"),
+                                  QByteArray::fromStdString(Body), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(row("后来.mp3") && row("后来.mp3")->text(3) == "已完成", 10000);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        row("后来.mp3")->setSelected(true);
+        w.btnOpen->click();
+        QCOMPARE(shell.files, QStringList{options.downloadFolder + "/后来.mp3"});
+        Aria2Waits::called(manager, QStringLiteral("aria2.forceShutdown"), {});
     }
 
     void aMissingAria2IsSaidAsNoManager() {
@@ -357,9 +431,9 @@ private slots:
         options.program = folder.filePath("aria2c-not-installed");
         options.stateFile = folder.filePath("aria2.json");
         Aria2DownloadManager manager(options);
-        QVERIFY(!manager.open());
-        QVERIFY(!manager.AddUrl("http://h/x.mp3", {}, "x"));
-        QVERIFY(!manager.AddUrlList({"m", "http://h/x.mp3", "x"}));
+        QVERIFY(!Aria2Waits::reached(manager));
+        QVERIFY(!Aria2Waits::added(manager, "http://h/x.mp3", {}, "x"));
+        QVERIFY(!Aria2Waits::addedList(manager, {"m", "http://h/x.mp3", "x"}));
     }
 };
 

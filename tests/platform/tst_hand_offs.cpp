@@ -1,9 +1,10 @@
 // Every hand-off to another program of the desktop, for real: recording stand-ins first in
 // PATH show the argument list each program got. An address from outside reaches a program only
 // after "--" or in a form that cannot be an option, or not at all.
+#include "aria2/aria2_download_manager.h"
+#include "aria2_waits.h"
+#include "desktop/desktop_shell.h"
 #include "net/test_http_server.h"
-#include "platform/aria2_download_manager.h"
-#include "platform/desktop_shell.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -183,7 +184,7 @@ private slots:
         options.stateFile = folder.filePath("aria2.json");
         options.downloadFolder = folder.filePath("downloads");
         Aria2DownloadManager manager(options);
-        QVERIFY(manager.open());
+        QVERIFY(Aria2Waits::reached(manager));
         qunsetenv("TONAPLY_REAL");
         const std::optional<QStringList> args = arguments("aria2c");
         QVERIFY(args);
@@ -195,16 +196,18 @@ private slots:
         for (const QString &refused :
              {QStringLiteral("--out=/tmp/x"), QStringLiteral("magnet:?xt=urn:btih:abcdef"),
               QStringLiteral("file:///etc/passwd"), QStringLiteral("-"), QString()})
-            QVERIFY2(!manager.AddUrl(refused, QString(), "歌"), qPrintable(refused));
-        QVERIFY(!manager.AddUrlList({"maker", http.url("/song.mp3"), "a", "magnet:?xt=1", "b"}));
-        QVERIFY(manager.AddUrl(http.url("/song.mp3"), QString(), "--input-file=/etc/passwd"));
-        QVERIFY(manager.AddUrl(http.url("/song.mp3"), QString(), ". .bashrc"));
+            QVERIFY2(!Aria2Waits::added(manager, refused, QString(), "歌"), qPrintable(refused));
+        QVERIFY(!Aria2Waits::addedList(manager,
+                                       {"maker", http.url("/song.mp3"), "a", "magnet:?xt=1", "b"}));
+        QVERIFY(Aria2Waits::added(manager, http.url("/song.mp3"), QString(),
+                                  "--input-file=/etc/passwd"));
+        QVERIFY(Aria2Waits::added(manager, http.url("/song.mp3"), QString(), ". .bashrc"));
         QTRY_COMPARE_WITH_TIMEOUT(
             QDir(options.downloadFolder).entryList(QDir::Files | QDir::Hidden),
             QStringList({"bashrc.mp3", "input-file=_etc_passwd.mp3"}), 10000);
-        QCOMPARE(manager.downloads().size(), 2);
-        for (const DownloadManager::Entry &e : manager.downloads())
-            manager.remove(e.id);
+        QCOMPARE(Aria2Waits::downloads(manager).size(), 2);
+        for (const DownloadManager::Entry &e : Aria2Waits::downloads(manager))
+            Aria2Waits::done(manager, &DownloadManager::remove, e.id);
         // The aria2 this test started goes with it.
         QFile state(options.stateFile);
         QVERIFY(state.open(QIODevice::ReadOnly));

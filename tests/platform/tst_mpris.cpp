@@ -1,9 +1,9 @@
 // Tonaply on a media bus of its own (a private dbus-daemon): a client of the bus reads what
 // the player plays, sees the changes announced, and drives the player; without a bus the
 // program goes on without it.
+#include "dbus/mpris_service.h"
 #include "fakes/fake_session.h"
 #include "lists/playback_controller.h"
-#include "platform/mpris_service.h"
 
 #include <QApplication>
 #include <QDBusArgument>

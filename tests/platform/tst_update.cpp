@@ -2,8 +2,8 @@
 // private folder and started only when it came whole from a trusted address; and the start of
 // the program with a newer version announced, in a child process: the message, the installer
 // started (it leaves a marker), the process ended before the window, the playlist untouched.
+#include "installer/private_installer.h"
 #include "net/test_http_server.h"
-#include "platform/private_installer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

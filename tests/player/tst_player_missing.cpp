@@ -1,4 +1,4 @@
-#include "app/player/mpv_stream_player.h"
+#include "mpv/mpv_stream_player.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,13 +1,13 @@
-#include "app/outside_address.h"
-#include "app/player/asx.h"
-#include "app/player/mpv_media_player.h"
-#include "app/player/mpv_stream_player.h"
 #include "data_server.h"
 #include "id3_tags.h"
 #include "lists/music_library.h"
 #include "lists/song_list.h"
+#include "mpv/mpv_media_player.h"
+#include "mpv/mpv_stream_player.h"
 #include "net/test_http_server.h"
+#include "player/asx.h"
 #include "rtsp_albums.h"
+#include "shell/outside_address.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
-#include "app/extra_windows.h"
-#include "app/frm_search_music.h"
-#include "app/net/qt_http_transfer.h"
 #include "engine_standin.h"
 #include "fakes/fake_session.h"
 #include "lists/song_list.h"
+#include "main/extra_windows.h"
+#include "main/frm_search_music.h"
 #include "net/dripping_server.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 #include "search/search_flow.h"
 

@@ -1,7 +1,7 @@
-#include "app/net/qt_http_transfer.h"
 #include "engine_standin.h"
 #include "fakes/fake_transfer.h"
 #include "lists/song_list.h"
+#include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 #include "search/cls_search_music.h"
 #include "search/search_query.h"

@@ -1,12 +1,12 @@
-#include "platform/font_warm_up.h"
-#include "platform/window_system.h"
-#include "ui/cls_button.h"
-#include "ui/cls_no_caption_form.h"
-#include "ui/frm_waiting.h"
-#include "ui/pressable_label.h"
-#include "ui/skin.h"
-#include "ui/wait_seconds.h"
-#include "ui/window_region.h"
+#include "chrome/cls_button.h"
+#include "chrome/cls_no_caption_form.h"
+#include "chrome/pressable_label.h"
+#include "chrome/skin.h"
+#include "chrome/wait_seconds.h"
+#include "chrome/window_region.h"
+#include "desktop/font_warm_up.h"
+#include "desktop/window_system.h"
+#include "main/frm_waiting.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,5 +1,5 @@
 #include "fakes/fake_stream_player.h"
-#include "ui/player_area.h"
+#include "main/player_area.h"
 #include "ui/shown_tool_tip.h"
 
 #include <QApplication>

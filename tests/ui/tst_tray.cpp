@@ -1,9 +1,9 @@
 // The tray icon and its menu over a stand-in main window (a window with a few controls) and
 // the fakes: the tip, the menu's items and what each does, hiding and bringing back the
 // window with the focus moved forward and back, and the exit.
-#include "app/extra_windows.h"
 #include "fakes/fake_session.h"
-#include "ui/frm_tray.h"
+#include "main/extra_windows.h"
+#include "main/frm_tray.h"
 #include "ui/window_probes.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The tray on a real X server with a notification area (trayer): the main window's icon is
 // there, a click on it hides the real main window and the next brings it back; the right
 // button opens the tray menu; the area going away leaves a minimised window on the screen.
-#include "app/extra_windows.h"
-#include "app/frm_search_music.h"
 #include "fakes/fake_session.h"
-#include "ui/frm_tray.h"
+#include "main/extra_windows.h"
+#include "main/frm_search_music.h"
+#include "main/frm_tray.h"
 
 #include <QApplication>
 #include <QMenu>

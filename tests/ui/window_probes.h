@@ -2,7 +2,7 @@
 
 // What the window tests and the on-screen benchmarks look at: the splash, a menu's items, and
 // what the screen shows over a widget.
-#include "ui/frm_waiting.h"
+#include "main/frm_waiting.h"
 
 #include <QAction>
 #include <QApplication>
