@@ -13,6 +13,7 @@
 #include "lists/song_list.h"
 #include "main/extra_windows.h"
 #include "main/frm_search_music.h"
+#include "main_window_loaded.h"
 #include "ports/dialogs.h"
 #include "shell/session.h"
 
@@ -82,7 +83,7 @@ int main(int argc, char *argv[]) {
                     {}, folder.path(), folder.path());
     ExtraWindows extra(session);
     frmSearchMusic window(session, extra);
-    window.Show();
+    (void)ShowLoaded(window);
     QCoreApplication::processEvents();
     SongList &play = window.playList();
     auto clear = [&] {

@@ -1,6 +1,7 @@
 // Speed of the HTTP transfer component against tonaply-server's code on loopback.
 // Usage: bench_net [repeats]
 #include "data_server.h"
+#include "net/fetched_text.h"
 #include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char *argv[]) {
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer t;
         t.start();
-        const QString text = net.fetchText(http.url("/page"));
+        const QString text = FetchedText(net, http.url("/page"));
         fetch.push_back(t.nsecsElapsed() / 1e6);
         if (text.size() != page.size())
             return 1;

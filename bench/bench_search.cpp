@@ -5,7 +5,9 @@
 #include "lists/song_list.h"
 #include "main/extra_windows.h"
 #include "main/frm_search_music.h"
+#include "main_window_loaded.h"
 #include "measures.h"
+#include "net/fetched_text.h"
 #include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 #include "search/result_parser.h"
@@ -125,7 +127,7 @@ int main(int argc, char *argv[]) {
         QElapsedTimer t;
         t.start();
         for (int offset = 1; offset <= 181; offset += 20)
-            net.fetchText(SearchQuery::BuildQueryUrl(hosts, "yisou", ".rm", "月亮", offset));
+            FetchedText(net, SearchQuery::BuildQueryUrl(hosts, "yisou", ".rm", "月亮", offset));
         bare.push_back(t.nsecsElapsed() / 1e6);
     }
 
@@ -137,7 +139,7 @@ int main(int argc, char *argv[]) {
                     folder.path());
     ExtraWindows extra(session);
     frmSearchMusic window(session, extra);
-    window.Show();
+    (void)ShowLoaded(window);
     window.Combo1->setEditText(QStringLiteral("月亮"));
     // Once with the window on the screen (each page's results are painted as they come),
     // once with it hidden (the search logic alone).
@@ -185,7 +187,7 @@ int main(int argc, char *argv[]) {
                        folder.path(), folder.path());
     ExtraWindows bigExtra(bigSession);
     frmSearchMusic singer(bigSession, bigExtra);
-    singer.Show();
+    (void)ShowLoaded(singer);
     singer.Combo1->setEditText(QStringLiteral("周杰伦"));
     singer.optMusicFileType[1]->setChecked(true); // MP3
     {
@@ -194,8 +196,8 @@ int main(int argc, char *argv[]) {
             QElapsedTimer t;
             t.start();
             for (int offset = 1; offset <= 13000; offset += 20)
-                net.fetchText(SearchQuery::BuildQueryUrl({bigHost, bigHost}, "yisou", ".mp",
-                                                         "周杰伦", offset));
+                FetchedText(net, SearchQuery::BuildQueryUrl({bigHost, bigHost}, "yisou", ".mp",
+                                                            "周杰伦", offset));
             bareBig.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("engine I's 650 pages, bare fetches: %.0f ms\n", medianMs(bareBig));

@@ -20,6 +20,7 @@
 #include "lists/song_list.h"
 #include "main/extra_windows.h"
 #include "main/frm_search_music.h"
+#include "main_window_loaded.h"
 #include "measures.h"
 #include "mpv/mpv_player_factory.h"
 #include "mpv/mpv_stream_player.h"
@@ -121,7 +122,7 @@ struct Program {
             metafiles.path());
         extra = std::make_unique<ExtraWindows>(*session);
         window = std::make_unique<frmSearchMusic>(*session, *extra);
-        window->Show();
+        (void)ShowLoaded(*window);
         return waitFor([this] { return window->isVisible(); }, 10000);
     }
 

@@ -108,9 +108,16 @@ int main(int argc, char *argv[]) {
         window->Show();
     };
     steps.loadTrayWindow = [&] {
-        trayIcon = std::make_unique<frmTrayIcon>(*session, *extraWindows, *window);
-        trayIcon->Form_Load();
+        // The tray icon comes once the main window has loaded, as it always has.
+        auto loadTray = [&] {
+            trayIcon = std::make_unique<frmTrayIcon>(*session, *extraWindows, *window);
+            trayIcon->Form_Load();
+        };
         window->setTrayIconShown([&trayIcon] { return trayIcon && trayIcon->shownInTray(); });
+        if (window->isLoaded())
+            loadTray();
+        else
+            QObject::connect(window.get(), &frmSearchMusic::loaded, loadTray);
     };
     if (!modMain::Main(dialogs, steps) || ending)
         return 0;

@@ -8,8 +8,10 @@
 #include "lists/song_list.h"
 #include "main/extra_windows.h"
 #include "main/frm_search_music.h"
+#include "main/frm_waiting.h"
 #include "main/information.h"
 #include "main/player_area.h"
+#include "main_window_loaded.h"
 #include "ui/shown_tool_tip.h"
 
 #include <QAccessible>
@@ -74,7 +76,7 @@ struct Fixture {
         extra = std::make_unique<ExtraWindows>(fakes.make());
         window = std::make_unique<frmSearchMusic>(*fakes.session, *extra);
         QObject::connect(window.get(), &frmSearchMusic::unloaded, [this] { ++ended; });
-        window->Show();
+        (void)ShowLoaded(*window);
     }
     QByteArray savedPlaylist() {
         QFile f(folder.filePath("播放列表.hdm"));
@@ -170,7 +172,7 @@ private slots:
         QVERIFY(QFile::link("/proc/self/mem", path));
         ExtraWindows extra(fakes.make());
         frmSearchMusic window(*fakes.session, extra);
-        window.Show();
+        (void)ShowLoaded(window);
         QCOMPARE(window.playList().count(), 0);
         QCOMPARE(fakes.dialogs.messages.size(), 1);
         QCOMPARE(fakes.dialogs.messages[0].icon, Dialogs::Icon::Warning);
@@ -184,6 +186,42 @@ private slots:
         QFile saved(beside);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("a\r\nx\r\n"));
+    }
+
+    // A data server that does not answer costs the start one wait, not one after the other:
+    // the version file and the streaming base are asked for at once, and the window comes as
+    // soon as the version answer is in (or has failed); the splash goes with the base.
+    void theStartWaitsForTheDataServerOnce() {
+        FakeSession fakes;
+        Session &session = fakes.make();
+        fakes.network.files.clear(); // the server answers only when the test says so
+        ExtraWindows extra(session);
+        frmSearchMusic window(session, extra);
+        window.Show();
+        auto pending = [&fakes](const QString &file) -> FakeTransfer * {
+            for (const QPointer<FakeTransfer> &t : fakes.network.made)
+                if (t && t->pending == "http://data.example/" + file)
+                    return t;
+            return nullptr;
+        };
+        QVERIFY(pending("tnplversion.txt"));
+        QVERIFY(pending("feifa_url.txt"));
+        QVERIFY(!window.isVisible());
+        pending("tnplversion.txt")->fail();
+        QTRY_VERIFY(window.isVisible());
+        auto splashShown = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<frmWaiting *>(w) && w->isVisible())
+                    return true;
+            return false;
+        };
+        QVERIFY(!window.isLoaded());
+        QVERIFY(splashShown());
+        pending("feifa_url.txt")->answer("rtsp://albums.example/base/");
+        QTRY_VERIFY(window.isLoaded());
+        QVERIFY(!splashShown());
+        QCOMPARE(session.StreamBaseUrl(), QStringLiteral("rtsp://albums.example/base/"));
+        QVERIFY(fakes.dialogs.messages.isEmpty());
     }
 
     // The window is usable while an update's installer comes: what the user added meanwhile
@@ -208,7 +246,7 @@ private slots:
         ExtraWindows extra(session);
         frmSearchMusic window(session, extra);
         window.Show();
-        QVERIFY(fakes.installer.calls.contains("end"));
+        QTRY_VERIFY(fakes.installer.calls.contains("end"));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old\r\nx\r\nnew\r\ny\r\n"));
     }
@@ -542,7 +580,7 @@ private slots:
         singers.close();
         ExtraWindows extra(fakes.make());
         frmSearchMusic w(*fakes.session, extra);
-        w.Show();
+        (void)ShowLoaded(w);
         QCOMPARE(w.Combo1->count(), 3);
         QCOMPARE(w.Combo1->itemText(0), QStringLiteral("陈嘉怡"));
         QCOMPARE(w.Combo1->itemText(1), QString());

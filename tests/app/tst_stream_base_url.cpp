@@ -4,6 +4,20 @@
 
 #include <QTest>
 
+namespace {
+// The base the server gives, waited for here (the program goes on meanwhile).
+QString loaded(HttpTransfer &net, const QString &dataServerUrl) {
+    QString base;
+    bool done = false;
+    StreamBase::LoadStreamBaseUrl(net, dataServerUrl, {}, [&](const QString &b) {
+        base = b;
+        done = true;
+    });
+    (void)QTest::qWaitFor([&done] { return done; }, 30000);
+    return base;
+}
+} // namespace
+
 class TestStreamBaseUrl : public QObject {
     Q_OBJECT
 private slots:
@@ -42,13 +56,13 @@ private slots:
                         });
         http.start();
         QtHttpTransfer net;
-        QCOMPARE(StreamBase::LoadStreamBaseUrl(net, http.url("/data/")), expected);
+        QCOMPARE(loaded(net, http.url("/data/")), expected);
     }
 
     void anUnreachableServerGivesTheFallback() {
         QtHttpTransfer net;
         net.setTimeout(2000);
-        const QString url = StreamBase::LoadStreamBaseUrl(net, "http://127.0.0.1:1/");
+        const QString url = loaded(net, "http://127.0.0.1:1/");
         QCOMPARE(url, StreamBase::FallbackUrl());
         QVERIFY(url.startsWith("rtsp://"));
         QVERIFY(url.endsWith(":7811/realmusicll/"));

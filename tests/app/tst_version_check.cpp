@@ -77,7 +77,10 @@ private slots:
             QCOMPARE(network.last()->requested, QStringList{Data + "tnplversion.txt"});
             if (file == QLatin1String("-")) // the server says it has no such file
                 QTimer::singleShot(0, network.last(), &FakeTransfer::fail);
-            VersionCheck::GetNewVersion(request, dialogs, installer, Setup, QStringLiteral("1.43"));
+            QTRY_VERIFY(request.isAnswered());
+            QObject context;
+            VersionCheck::GetNewVersion(request, dialogs, installer, Setup, QStringLiteral("1.43"),
+                                        &context);
         }
         QCOMPARE(network.made.size(), 1);
         QVERIFY(network.made[0].isNull()); // its transfer is gone with the request

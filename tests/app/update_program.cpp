@@ -40,8 +40,12 @@ int main(int argc, char *argv[]) {
                     QDir(appFolder).filePath(QStringLiteral("metafiles")));
     ExtraWindows windows(session);
     frmSearchMusic window(session, windows);
+    // An update ends the process before the window is loaded.
+    QObject::connect(&window, &frmSearchMusic::loaded, [] {
+        std::printf("window shown\n");
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
     window.Show();
-    std::printf("window shown\n");
-    std::fflush(stdout);
-    return 0;
+    return app.exec();
 }

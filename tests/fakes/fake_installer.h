@@ -13,11 +13,11 @@ public:
     // What the user does while the installer comes (the window stays usable meanwhile).
     std::function<void()> whileDownloading;
 
-    bool download(const QString &url) override {
+    void download(const QString &url, QObject *, std::function<void(bool)> done) override {
         calls << QStringLiteral("download:") + url;
         if (whileDownloading)
             whileDownloading();
-        return downloads;
+        done(downloads);
     }
     void start() override { calls << QStringLiteral("start"); }
     void endProcess() override { calls << QStringLiteral("end"); }

@@ -43,6 +43,8 @@ struct FakeSession : DesktopFakes {
         // The data server knows this version: no update at start.
         network.files.insert(dataServerUrl + QStringLiteral("tnplversion.txt"),
                              QStringLiteral("1.43"));
+        // And no streaming base of its own: the fallback.
+        network.files.insert(dataServerUrl + QStringLiteral("feifa_url.txt"), QString());
         session = std::make_unique<Session>(
             ports(dialogs, network, installer),
             ServerEndpoints{dataServerUrl,

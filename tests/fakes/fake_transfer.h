@@ -16,18 +16,9 @@ public:
         : HttpTransfer(parent), files_(files) {}
 
     QStringList requested; // every startRequest, in order
-    QStringList fetched;   // every fetchText, in order
     QString pending;       // the request under way, "" when none
     int cancels = 0;
 
-    QString fetchText(const QString &url, bool *ok) override {
-        endPending();
-        fetched << url;
-        const bool found = files_.contains(url);
-        if (ok)
-            *ok = found;
-        return files_.value(url);
-    }
     // A request for one of the files is answered with it as soon as events flow; any other
     // stays under way until the test answers or fails it.
     void startRequest(const QString &url) override {
@@ -76,7 +67,7 @@ private:
     qsizetype readPos_ = 0;
 };
 
-// Makes fake transfers and keeps them in reach of the test. files: what fetchText finds.
+// Makes fake transfers and keeps them in reach of the test. files: what the transfers find.
 class FakeTransferFactory : public TransferFactory {
 public:
     QHash<QString, QString> files;

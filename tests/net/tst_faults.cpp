@@ -33,11 +33,22 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using Fault::Kind;
 Q_DECLARE_METATYPE(Fault::Kind)
 
 namespace {
+
+// Waits (in the test) for the installer's answer.
+bool fetched(Installer &installer, const QString &url) {
+    QObject context;
+    std::optional<bool> ok;
+    installer.download(url, &context, [&ok](bool came) { ok = came; });
+    if (!QTest::qWaitFor([&ok] { return ok.has_value(); }, 60000))
+        return false;
+    return *ok;
+}
 const QString Demo = QStringLiteral(TONAPLY_DEMO_DATA);
 // Short time-outs, so a row that waits for one does not wait long; the drip is faster than
 // any of them, so only an overall deadline ends it.
@@ -172,7 +183,9 @@ private slots:
         case Path::StreamBase: {
             // The fallback, or the server's text; either way an RTSP base.
             RealNetworkSession s(data);
+            QSignalSpy loaded(s.session.get(), &Session::streamBaseUrlLoaded);
             s.session->LoadStreamBaseUrl();
+            QVERIFY(loaded.wait(BoundMs));
             const QString base = s.session->StreamBaseUrl();
             if (through)
                 QVERIFY2(base.contains(QStringLiteral("rtsp://127.0.0.1:18144/realmusicll/")),
@@ -185,9 +198,11 @@ private slots:
             // No answer is no update: nothing said, nothing installed, the start goes on.
             RealNetworkSession s(data);
             VersionCheck::Request request(s.network, data);
+            QTRY_VERIFY_WITH_TIMEOUT(request.isAnswered(), BoundMs);
             const QString text = request.text();
+            QObject context;
             VersionCheck::GetNewVersion(request, s.fakes.dialogs, s.fakes.installer,
-                                        data + "setup.exe", QStringLiteral("1.43"));
+                                        data + "setup.exe", QStringLiteral("1.43"), &context);
             if (through && fault == Kind::WrongCharset)
                 QCOMPARE(text, QStringLiteral("1.43"));
             QVERIFY(s.fakes.dialogs.messages.isEmpty());
@@ -270,7 +285,7 @@ private slots:
             // Run only when it came whole; a failed one leaves nothing behind.
             QTemporaryDir base;
             PrivateInstaller installer(base.path(), TimeoutMs, 2 * TimeoutMs);
-            const bool ok = installer.download(data + "media/song1.mp3");
+            const bool ok = fetched(installer, data + "media/song1.mp3");
             QCOMPARE(ok, through);
             QCOMPARE(QDir(base.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
                      through ? 1 : 0);
@@ -402,8 +417,11 @@ private slots:
         QVERIFY(!url.isEmpty());
         QtHttpTransfer transfer;
         transfer.setTimeout(TimeoutMs);
-        bool ok = false;
-        const QString text = transfer.fetchText(url + "tnplversion.txt", &ok);
+        QSignalSpy state(&transfer, &HttpTransfer::stateChanged);
+        transfer.startRequest(url + "tnplversion.txt");
+        QVERIFY(state.wait(BoundMs));
+        const bool ok = state[0][0].toInt() == HttpTransfer::Complete;
+        const QString text = ok ? transfer.readAll() : QString();
         QCOMPARE(ok, answers);
         QCOMPARE(text, answers ? QStringLiteral("1.43") : QString());
         server.terminate();

@@ -2,6 +2,7 @@
 #include "fault_front.h"
 #include "net/body_text.h"
 #include "net/dripping_server.h"
+#include "net/fetched_text.h"
 #include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 #include "net/wire_url.h"
@@ -98,11 +99,11 @@ private slots:
         http.start();
         QtHttpTransfer net;
         bool ok = false;
-        QCOMPARE(net.fetchText(http.url("/gbk.txt"), &ok), chinese);
+        QCOMPARE(FetchedText(net, http.url("/gbk.txt"), &ok), chinese);
         QVERIFY(ok);
-        QCOMPARE(net.fetchText(http.url("/utf8.html")), "<meta charset=\"utf-8\">" + chinese);
+        QCOMPARE(FetchedText(net, http.url("/utf8.html")), "<meta charset=\"utf-8\">" + chinese);
         // An error page is a failed fetch, not a page.
-        QCOMPARE(net.fetchText(http.url("/missing.txt"), &ok), QString());
+        QCOMPARE(FetchedText(net, http.url("/missing.txt"), &ok), QString());
         QVERIFY(!ok);
         QSignalSpy states(&net, &HttpTransfer::stateChanged);
         net.startRequest(http.url("/missing.txt"));
@@ -139,7 +140,7 @@ private slots:
         const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(unusedPort());
         QtHttpTransfer net;
         bool ok = true;
-        QCOMPARE(net.fetchText(url, &ok), QString());
+        QCOMPARE(FetchedText(net, url, &ok), QString());
         QVERIFY(!ok);
         QSignalSpy states(&net, &HttpTransfer::stateChanged);
         net.startRequest(url);
@@ -163,7 +164,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         bool ok = true;
-        QCOMPARE(net.fetchText(url, &ok), QString());
+        QCOMPARE(FetchedText(net, url, &ok), QString());
         QVERIFY(!ok);
         QVERIFY(clock.elapsed() < 3000);
         QVERIFY(ticks >= 5); // the window stayed responsive
@@ -186,9 +187,9 @@ private slots:
         });
         http.start();
         QtHttpTransfer net;
-        QCOMPARE(net.fetchText(http.url("/r")), QStringLiteral("arrived"));
+        QCOMPARE(FetchedText(net, http.url("/r")), QStringLiteral("arrived"));
         bool ok = true;
-        QCOMPARE(net.fetchText(http.url("/loop"), &ok), QString());
+        QCOMPARE(FetchedText(net, http.url("/loop"), &ok), QString());
         QVERIFY(!ok);
     }
 
@@ -213,7 +214,7 @@ private slots:
         http.start();
         QtHttpTransfer net;
         bool ok = true;
-        QCOMPARE(net.fetchText(http.url("/big"), &ok), QString());
+        QCOMPARE(FetchedText(net, http.url("/big"), &ok), QString());
         QVERIFY(!ok);
         QSignalSpy states(&net, &HttpTransfer::stateChanged);
         net.startRequest(http.url("/stream"));
@@ -231,7 +232,7 @@ private slots:
         });
         http.start();
         QtHttpTransfer net;
-        QCOMPARE(net.fetchText(http.url("/s?w=月亮 代表&x=1=2&t=.mp")), QStringLiteral("ok"));
+        QCOMPARE(FetchedText(net, http.url("/s?w=月亮 代表&x=1=2&t=.mp")), QStringLiteral("ok"));
         QCOMPARE(QByteArray::fromStdString(target),
                  QByteArray("/s?w=%D4%C2%C1%C1%20%B4%FA%B1%ED&x=1=2&t=.mp"));
     }
@@ -280,7 +281,7 @@ private slots:
         HttpTransfer *startUp = factory.newTransfer(&owner);
         QSignalSpy states(search, &HttpTransfer::stateChanged);
         search->startRequest(http.url("/page"));
-        QCOMPARE(startUp->fetchText(http.url("/file.txt")), QStringLiteral("file"));
+        QCOMPARE(FetchedText(*startUp, http.url("/file.txt")), QStringLiteral("file"));
         startUp->startRequest(http.url("/file.txt"));
         startUp->cancel();
         QVERIFY(states.count() == 1 || states.wait(5000));
@@ -296,7 +297,7 @@ private slots:
         QtHttpTransfer net;
         net.setTimeout(300);
         bool ok = true;
-        QCOMPARE(net.fetchText(drip.url("/drip"), &ok), QString());
+        QCOMPARE(FetchedText(net, drip.url("/drip"), &ok), QString());
         QVERIFY(!ok);
         QSignalSpy states(&net, &HttpTransfer::stateChanged);
         net.startRequest(drip.url("/drip"));

@@ -13,8 +13,19 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 namespace {
+
+// Waits (in the test) for the installer's answer.
+bool fetched(Installer &installer, const QString &url) {
+    QObject context;
+    std::optional<bool> ok;
+    installer.download(url, &context, [&ok](bool came) { ok = came; });
+    if (!QTest::qWaitFor([&ok] { return ok.has_value(); }, 60000))
+        return false;
+    return *ok;
+}
 const std::string Script = "#!/bin/sh\necho ran > \"$TONAPLY_TEST_MARKER\"\n";
 
 QByteArray fileBytes(const QString &path) {
@@ -93,7 +104,7 @@ private slots:
         QFETCH(QString, url);
         QTemporaryDir base;
         PrivateInstaller installer(base.path());
-        QVERIFY(!installer.download(url));
+        QVERIFY(!fetched(installer, url));
         QVERIFY(installer.path().isEmpty());
         QVERIFY(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
         installer.start(); // nothing to start
@@ -121,7 +132,7 @@ private slots:
     void aWholeInstallerIsKeptPrivatelyAndStarts() {
         QTemporaryDir base;
         PrivateInstaller installer(base.path());
-        QVERIFY(installer.download(http.url("/setup.exe")));
+        QVERIFY(fetched(installer, http.url("/setup.exe")));
         const QFileInfo file(installer.path());
         QCOMPARE(fileBytes(file.filePath()), QByteArray::fromStdString(Script));
         QCOMPARE(file.fileName(), QStringLiteral("setup.exe"));

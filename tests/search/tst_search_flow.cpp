@@ -3,6 +3,7 @@
 #include "lists/song_list.h"
 #include "main/extra_windows.h"
 #include "main/frm_search_music.h"
+#include "main_window_loaded.h"
 #include "net/dripping_server.h"
 #include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
@@ -67,7 +68,7 @@ struct Fixture {
     Fixture() {
         extra = std::make_unique<ExtraWindows>(fakes.make());
         window = std::make_unique<frmSearchMusic>(*fakes.session, *extra);
-        window->Show();
+        (void)ShowLoaded(*window);
         unlocked = std::make_unique<QSignalSpy>(window->searchFlow(), &SearchFlow::unlocked);
         atStart = fakes.network.made.size();
     }
@@ -254,7 +255,7 @@ private slots:
             window.searchFlow()->btnSearch_Click(QStringLiteral("月亮"), 0, 0);
             searched = true;
         });
-        window.Show();
+        (void)ShowLoaded(window);
         QVERIFY(searched);
         QCOMPARE(session.StreamBaseUrl(), QStringLiteral("rtsp://albums.example/base/"));
         QTRY_VERIFY_WITH_TIMEOUT(!window.searchFlow()->isSearching(), 10000);
@@ -275,7 +276,7 @@ private slots:
                         fakes.folder.path(), fakes.metafiles.path());
         ExtraWindows extra(session);
         frmSearchMusic window(session, extra);
-        window.Show();
+        (void)ShowLoaded(window);
         QSignalSpy unlocked(window.searchFlow(), &SearchFlow::unlocked);
         window.Combo1->setEditText(QStringLiteral("月亮"));
         window.btnSearch_Click();

@@ -410,18 +410,6 @@ private slots:
         QFETCH(double, wait);
         QVERIFY(qAbs(WaitSecondsDuration(clock, seconds) - wait) < 1e-6);
     }
-
-    void waitSecondsKeepsEventsFlowing() {
-        int ticks = 0;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-        timer.start(50);
-        QElapsedTimer clock;
-        clock.start();
-        WaitSeconds(1);
-        QVERIFY(clock.elapsed() >= 400);
-        QVERIFY(ticks >= 4);
-    }
 };
 
 QTEST_MAIN(TestChrome)

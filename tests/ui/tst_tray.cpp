@@ -88,8 +88,9 @@ private slots:
         t.tray->ToggleMainWindow();
         QVERIFY(t.window.isVisible());
         QVERIFY(!t.window.isMinimized());
-        QCOMPARE(t.window.secondFocused, 1);
-        QCOMPARE(t.window.focusWidget(), t.window.first);
+        // Once the window system has taken the activation.
+        QTRY_COMPARE(t.window.secondFocused, 1);
+        QTRY_COMPARE(t.window.focusWidget(), t.window.first);
         emit t.tray->icon()->activated(QSystemTrayIcon::Trigger);
         emit t.tray->icon()->activated(QSystemTrayIcon::Trigger);
         QVERIFY(t.window.isVisible());

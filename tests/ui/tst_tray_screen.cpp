@@ -5,6 +5,7 @@
 #include "main/extra_windows.h"
 #include "main/frm_search_music.h"
 #include "main/frm_tray.h"
+#include "main_window_loaded.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -76,7 +77,7 @@ private slots:
         FakeSession fakes;
         ExtraWindows extra(fakes.make());
         frmSearchMusic window(*fakes.session, extra);
-        window.Show();
+        (void)ShowLoaded(window);
         frmTrayIcon tray(*fakes.session, extra, window);
         tray.Form_Load();
         window.setTrayIconShown([&tray] { return tray.shownInTray(); });

@@ -32,11 +32,7 @@ void FetchTexts::arrived(int state) {
     if (aborted_ || index_ < 0 || index_ >= urls_.size())
         return;
     const bool ok = state == HttpTransfer::Complete;
-    QString text;
-    if (ok)
-        for (QString piece = transfer_->readPiece(); !piece.isEmpty();
-             piece = transfer_->readPiece())
-            text += piece;
+    const QString text = ok ? transfer_->readAll() : QString();
     texts_ << text;
     // The listener may abort, or delete this object, when told.
     const int index = index_;

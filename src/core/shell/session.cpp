@@ -26,9 +26,15 @@ Session::Session(Ports ports, ServerEndpoints endpoints, QString appFolder, QStr
 Session::~Session() = default;
 
 void Session::LoadStreamBaseUrl() {
-    std::unique_ptr<HttpTransfer> transfer(ports_.network.newTransfer(nullptr));
-    streamBaseUrl_ =
-        StreamBase::LoadStreamBaseUrl(*transfer, endpoints_.dataServerUrl, streamBaseUrl_);
+    if (streamBaseTransfer_)
+        return;
+    streamBaseTransfer_ = ports_.network.newTransfer(this);
+    StreamBase::LoadStreamBaseUrl(*streamBaseTransfer_, endpoints_.dataServerUrl, streamBaseUrl_,
+                                  [this](const QString &base) {
+                                      streamBaseUrl_ = base;
+                                      std::exchange(streamBaseTransfer_, nullptr)->deleteLater();
+                                      emit streamBaseUrlLoaded();
+                                  });
 }
 
 void Session::playerUnavailable() {

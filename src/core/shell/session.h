@@ -70,8 +70,14 @@ public:
 
     // The album songs' streaming base, read from the data server at start.
     const QString &StreamBaseUrl() const { return streamBaseUrl_; }
-    // Reads it on a transfer of its own, so a search started meanwhile cannot disturb it.
+    // Asks for it on a transfer of its own, so a search started meanwhile cannot disturb it,
+    // and returns at once; streamBaseUrlLoaded follows when the answer (or its failure) is in.
+    // A load under way is not started twice.
     void LoadStreamBaseUrl();
+    bool isLoadingStreamBaseUrl() const { return streamBaseTransfer_ != nullptr; }
+
+signals:
+    void streamBaseUrlLoaded();
 
 private:
     // Said once: without the player songs cannot play, but searching and the lists work.
@@ -83,5 +89,6 @@ private:
     SongList *playList_;
     PlaybackController *playback_;
     QString streamBaseUrl_;
+    HttpTransfer *streamBaseTransfer_ = nullptr;
     bool unavailableSaid_ = false;
 };

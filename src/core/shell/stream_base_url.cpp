@@ -19,12 +19,18 @@ QString FromText(const QString &text) {
     return url.contains(QStringLiteral("rtsp://")) ? url : FallbackUrl();
 }
 
-QString LoadStreamBaseUrl(HttpTransfer &netGetData, const QString &dataServerUrl,
-                          const QString &current) {
+void LoadStreamBaseUrl(HttpTransfer &netGetData, const QString &dataServerUrl,
+                       const QString &current, const std::function<void(const QString &)> &done) {
     netGetData.setSizeCap(MaxFileBytes);
-    bool ok = false;
-    const QString text = netGetData.fetchText(dataServerUrl + QStringLiteral("feifa_url.txt"), &ok);
-    return FromText(ok ? text : current);
+    // The answer is taken once; a transfer reused later reports to its new user only.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        &netGetData, &HttpTransfer::stateChanged, &netGetData,
+        [&netGetData, current, done, connection](int state) {
+            QObject::disconnect(*connection);
+            done(FromText(state == HttpTransfer::Complete ? netGetData.readAll() : current));
+        });
+    netGetData.startRequest(dataServerUrl + QStringLiteral("feifa_url.txt"));
 }
 
 } // namespace StreamBase

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class HttpTransfer;
 
@@ -18,10 +19,11 @@ constexpr qint64 MaxFileBytes = 4096;
 // "rtsp://" anywhere and is at most MaxLength long, otherwise the fallback.
 QString FromText(const QString &text);
 
-// Reads feifa_url.txt from the data server. Spaces around it are removed (nothing else); a
-// text without "rtsp://" gives the fallback. current is what the caller held before, kept
-// when the fetch fails outright (and then replaced by the fallback, as it is empty at start).
-QString LoadStreamBaseUrl(HttpTransfer &netGetData, const QString &dataServerUrl,
-                          const QString &current = {});
+// Asks the data server for feifa_url.txt on netGetData and returns at once; done follows
+// once with the base: spaces around the text removed (nothing else), a text without
+// "rtsp://" gives the fallback. current is what the caller held before, kept when the fetch
+// fails outright (and then replaced by the fallback, as it is empty at start).
+void LoadStreamBaseUrl(HttpTransfer &netGetData, const QString &dataServerUrl,
+                       const QString &current, const std::function<void(const QString &)> &done);
 
 } // namespace StreamBase

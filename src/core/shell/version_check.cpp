@@ -4,12 +4,6 @@
 #include "ports/http_transfer.h"
 #include "ports/installer.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
-
 namespace VersionCheck {
 
 const QString FileName = QStringLiteral("tnplversion.txt");
@@ -17,9 +11,6 @@ const QString TextUpgrading = QStringLiteral("软件已升级，即将下载最�
 const QString TextUpgradeFailed = QStringLiteral("升级失败，请稍候重试！");
 
 namespace {
-// How long the answer of a server on hand is waited for with the windows held still.
-constexpr int QuickAnswerMs = 50;
-
 // Only the space character goes, as in the version file's own rule: a line break stays and
 // makes the text too long.
 QString trimSpaces(const QString &text) {
@@ -71,55 +62,28 @@ Request::Request(TransferFactory &network, const QString &dataServerUrl, QObject
     connect(transfer_, &HttpTransfer::stateChanged, this, [this](int state) {
         done_ = true;
         if (state == HttpTransfer::Complete)
-            for (QString piece; !(piece = transfer_->readPiece()).isEmpty();)
-                text_ += piece;
+            text_ = transfer_->readAll();
         emit answered();
     });
     transfer_->startRequest(dataServerUrl + FileName);
 }
 
-QString Request::text() {
-    // A server that answers at once has answered by now; only its report is still to be
-    // delivered. Taken without running the whole event loop, it keeps the windows' painting
-    // (the splash's first) where it was, after the main window is on the screen.
-    QElapsedTimer quick;
-    quick.start();
-    while (!done_ && quick.elapsed() < QuickAnswerMs) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        if (!done_)
-            QThread::usleep(200);
-    }
-    if (!done_) {
-        QEventLoop loop;
-        connect(this, &Request::answered, &loop, &QEventLoop::quit);
-        // The transfer reports by its own deadline; this only guards against one that does not.
-        QTimer::singleShot(HttpTransfer::DefaultTimeoutMs + 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return text_;
-}
-
-void GetNewVersion(Request &request, Dialogs &dialogs, Installer &installer,
-                   const QString &installerUrl, const QString &running,
+bool GetNewVersion(const Request &request, Dialogs &dialogs, Installer &installer,
+                   const QString &installerUrl, const QString &running, QObject *context,
                    const std::function<void()> &beforeEnd) {
-    auto end = [&] {
+    if (!IsNewer(running, request.text()))
+        return false;
+    dialogs.message(TextUpgrading, Dialogs::Icon::Information);
+    installer.download(installerUrl, context, [&dialogs, &installer, beforeEnd](bool came) {
+        if (came)
+            installer.start();
+        else
+            dialogs.message(TextUpgradeFailed, Dialogs::Icon::Information);
         if (beforeEnd)
             beforeEnd();
         installer.endProcess();
-    };
-    const QString text = request.text();
-    if (!IsNewer(running, text))
-        return;
-    dialogs.message(TextUpgrading, Dialogs::Icon::Information);
-    QCoreApplication::processEvents();
-    if (installer.download(installerUrl)) {
-        QCoreApplication::processEvents();
-        installer.start();
-        end();
-        return;
-    }
-    dialogs.message(TextUpgradeFailed, Dialogs::Icon::Information);
-    end();
+    });
+    return true;
 }
 
 } // namespace VersionCheck

@@ -34,9 +34,10 @@ class Request : public QObject {
     Q_OBJECT
 public:
     Request(TransferFactory &network, const QString &dataServerUrl, QObject *parent = nullptr);
-    // The version file's text; "" when the server did not answer with it. Waits, with events
-    // flowing, until the answer is in (at most the transfer's time-out).
-    QString text();
+    // Whether the answer (or its failure) is in; answered is emitted once when it comes.
+    bool isAnswered() const { return done_; }
+    // The version file's text; "" when the server did not answer with it (or not yet).
+    const QString &text() const { return text_; }
 
 signals:
     void answered();
@@ -47,12 +48,14 @@ private:
     QString text_;
 };
 
-// GetNewVersion: when the answer announces a newer version, says so, fetches and starts the
-// installer and ends the process, so it never returns; otherwise returns without a word.
-// beforeEnd runs just before the process ends (the window was usable while the installer
-// came: what the user did meanwhile is saved there).
-void GetNewVersion(Request &request, Dialogs &dialogs, Installer &installer,
-                   const QString &installerUrl, const QString &running,
+// GetNewVersion, once the request is answered: when the answer announces a newer version,
+// says so, fetches the installer and returns true: the process ends once the installer came
+// (and was started) or failed (and that was said); the caller goes no further. Otherwise
+// returns false without a word. beforeEnd runs just before the process ends (the window was
+// usable while the installer came: what the user did meanwhile is saved there). The
+// installer's answer is taken while context lives.
+bool GetNewVersion(const Request &request, Dialogs &dialogs, Installer &installer,
+                   const QString &installerUrl, const QString &running, QObject *context,
                    const std::function<void()> &beforeEnd = {});
 
 } // namespace VersionCheck

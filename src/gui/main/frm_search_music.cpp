@@ -224,8 +224,6 @@ void frmSearchMusic::mnuMoreExit_Click() {
 
 void frmSearchMusic::Show() {
     Form_Load();
-    if (!isVisible())
-        show();
 }
 
 void frmSearchMusic::Form_Load() {
@@ -260,13 +258,60 @@ void frmSearchMusic::Form_Load() {
     waiting_ = std::make_unique<frmWaiting>();
     waiting_->show();
 
+    // The streaming base is asked for now, beside the version file already on its way: a
+    // data server that does not answer costs one wait, not one after the other.
+    session_.LoadStreamBaseUrl();
     GetNewVersion();
+}
+
+void frmSearchMusic::GetNewVersion() {
+    // No address an update may come from: no check.
+    if (session_.endpoints().updateInstallerUrl.isEmpty())
+        return loadAfterVersionCheck();
+    if (!versionRequest_)
+        versionRequest_ = std::make_unique<VersionCheck::Request>(
+            session_.network(), session_.endpoints().dataServerUrl);
+    // The load goes on when the answer is in; the event loop runs meanwhile.
+    if (!versionRequest_->isAnswered()) {
+        connect(versionRequest_.get(), &VersionCheck::Request::answered, this,
+                &frmSearchMusic::GetNewVersion, Qt::SingleShotConnection);
+        return;
+    }
+    if (unloaded_)
+        return;
+    // A newer version on the data server: its installer comes and the process ends then.
+    if (VersionCheck::GetNewVersion(*versionRequest_, session_.dialogs(), session_.installer(),
+                                    session_.endpoints().updateInstallerUrl, modMain::VersionText(),
+                                    this, [this] {
+                                        // The playlist file is not loaded yet: what was added
+                                        // meanwhile goes after its songs.
+                                        PlaylistCommands::SaveSongsAddedBeforeLoading(
+                                            session_.playList(), session_.appFolder());
+                                    }))
+        return;
+    // This may run in the request's own signal: it goes once that is over.
+    versionRequest_.release()->deleteLater();
+    loadAfterVersionCheck();
+}
+
+void frmSearchMusic::loadAfterVersionCheck() {
+    if (unloaded_)
+        return;
     SetWindowRoundRegion(this, CornerSize);
     LoadSingerList();
     const QString keptCopy = PlaylistCommands::LoadPlayList(
         session_.playList(), session_.appFolder(), &playListSavePath_);
     session_.playback().PlayStartMusic();
     ActivateMainWindow();
+    // The window system shows the window now; the rest follows once it has.
+    QMetaObject::invokeMethod(
+        this, [this, keptCopy] { loadAfterShowing(keptCopy); }, Qt::QueuedConnection);
+}
+
+void frmSearchMusic::loadAfterShowing(const QString &keptCopy) {
+    if (unloaded_)
+        return;
+    makeKeywordBoxEditable(); // also where the window is never exposed
     // Said over the main window, once it is there.
     if (!keptCopy.isEmpty())
         session_.dialogs().message(PlaylistCommands::KeptCopyText(keptCopy),
@@ -275,28 +320,18 @@ void frmSearchMusic::Form_Load() {
     if (playListSavePath_ != defaultPath)
         session_.dialogs().message(PlaylistCommands::UnreadableText(defaultPath, playListSavePath_),
                                    Dialogs::Icon::Warning);
-    session_.LoadStreamBaseUrl();
-
-    waiting_.reset();
+    // The splash goes once the streaming base is in too.
+    if (session_.isLoadingStreamBaseUrl())
+        connect(&session_, &Session::streamBaseUrlLoaded, this, &frmSearchMusic::endLoading,
+                Qt::SingleShotConnection);
+    else
+        endLoading();
 }
 
-void frmSearchMusic::GetNewVersion() {
-    // No address an update may come from: no check.
-    if (session_.endpoints().updateInstallerUrl.isEmpty())
-        return;
-    if (!versionRequest_)
-        versionRequest_ = std::make_unique<VersionCheck::Request>(
-            session_.network(), session_.endpoints().dataServerUrl);
-    // A newer version on the data server ends the process in here.
-    VersionCheck::GetNewVersion(*versionRequest_, session_.dialogs(), session_.installer(),
-                                session_.endpoints().updateInstallerUrl, modMain::VersionText(),
-                                [this] {
-                                    // The playlist file is not loaded yet: what was added meanwhile
-                                    // goes after its songs.
-                                    PlaylistCommands::SaveSongsAddedBeforeLoading(
-                                        session_.playList(), session_.appFolder());
-                                });
-    versionRequest_.reset();
+void frmSearchMusic::endLoading() {
+    waiting_.reset();
+    loaded_ = true;
+    emit loaded();
 }
 
 void frmSearchMusic::ActivateMainWindow() {
@@ -314,9 +349,6 @@ void frmSearchMusic::ActivateMainWindow() {
     activateWindow();
     focusNextChild();
     focusPreviousChild();
-    // Let the window system show it now, before the slower steps that follow.
-    QCoreApplication::processEvents();
-    makeKeywordBoxEditable(); // also where the window is never exposed
 }
 
 void frmSearchMusic::makeKeywordBoxEditable() {

@@ -38,10 +38,10 @@ public:
     frmSearchMusic(Session &session, ExtraWindows &extraWindows, QWidget *parent = nullptr);
     ~frmSearchMusic() override;
 
-    // Loads the window (its load sequence) and shows it.
+    // Starts the window's load sequence, which shows it; loaded follows at its end. Nothing
+    // in it waits: each step runs when what it needs is in.
     void Show();
-    // Asks the data server for a newer version; when there is one, the process ends in here.
-    void GetNewVersion();
+    bool isLoaded() const { return loaded_; }
     // Whether the tray icon is there to bring a hidden window back.
     void setTrayIconShown(bool shown) {
         trayIconShown_ = [shown] { return shown; };
@@ -129,6 +129,8 @@ signals:
     void firstPainted();
     // The window has been unloaded (the playlist saved): the program ends.
     void unloaded();
+    // The load sequence has ended: the window is on the screen, the splash gone.
+    void loaded();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -150,6 +152,12 @@ private:
     void Form_Unload();
     void Form_Resize();
     void ActivateMainWindow();
+    // Asks the data server for a newer version (once its answer is in); when there is one,
+    // its installer comes and the process ends; otherwise the load sequence goes on.
+    void GetNewVersion();
+    void loadAfterVersionCheck();
+    void loadAfterShowing(const QString &keptCopy);
+    void endLoading();
     void makeKeywordBoxEditable();
     void refreshPlayListCount();
     void showDownloads();
@@ -165,6 +173,7 @@ private:
     QStringList singerNames_;
     std::function<bool()> trayIconShown_ = [] { return false; };
     bool unloaded_ = false;
+    bool loaded_ = false;
     // Where the playlist is saved at exit; "" until it is loaded.
     QString playListSavePath_;
     bool painted_ = false;

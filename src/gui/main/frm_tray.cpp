@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -138,17 +139,29 @@ void frmTrayIcon::ToggleMainWindow() {
     mainWindow_.raise();
     mainWindow_.activateWindow();
     // Tab and then Shift+Tab, without sending keys: the focus one control forward and back
-    // again, which wakes the window's keyboard focus after it comes back.
-    QApplication::processEvents();
-    QWidget *start = mainWindow_.focusWidget();
-    QWidget *next = start ? start->nextInFocusChain() : mainWindow_.nextInFocusChain();
-    while (next && next != start && next != &mainWindow_ &&
-           !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(&mainWindow_) &&
-             next->isEnabled()))
-        next = next->nextInFocusChain();
-    if (next && next != &mainWindow_ && next != start)
-        next->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-    if (start)
-        start->setFocus(Qt::BacktabFocusReason);
+    // again, once the window system has taken the activation, which wakes the window's
+    // keyboard focus after it comes back.
+    QPointer<QWidget> window(&mainWindow_);
+    QMetaObject::invokeMethod(
+        this,
+        [window] {
+            if (!window || !window->isVisible())
+                return;
+            QPointer<QWidget> start = window->focusWidget();
+            QWidget *next = start ? start->nextInFocusChain() : window->nextInFocusChain();
+            while (next && next != start && next != window &&
+                   !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(window) &&
+                     next->isEnabled()))
+                next = next->nextInFocusChain();
+            if (next && next != window && next != start)
+                next->setFocus(Qt::TabFocusReason);
+            QMetaObject::invokeMethod(
+                window,
+                [start] {
+                    if (start)
+                        start->setFocus(Qt::BacktabFocusReason);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }

@@ -1,14 +1,15 @@
 #include "installer/private_installer.h"
 
+#include "net/network_access.h"
 #include "net/wire_url.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +25,8 @@ PrivateInstaller::PrivateInstaller(QString folderBase, int silenceTimeoutMs, int
     : folderBase_(std::move(folderBase)), silenceTimeoutMs_(silenceTimeoutMs),
       totalTimeoutMs_(totalTimeoutMs) {}
 
+PrivateInstaller::~PrivateInstaller() = default;
+
 bool PrivateInstaller::TrustedSource(const QString &url) {
     const QUrl u = QUrl::fromEncoded(WireUrl::encode(url), QUrl::StrictMode);
     if (!u.isValid())
@@ -36,67 +39,86 @@ bool PrivateInstaller::TrustedSource(const QString &url) {
     return u.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
 }
 
-bool PrivateInstaller::download(const QString &url) {
+void PrivateInstaller::download(const QString &url, QObject *context,
+                                std::function<void(bool)> done) {
     path_.clear();
+    const QPointer<QObject> guard(context);
+    // Answered later, and not at all once the caller is gone.
+    auto answer = [guard, done = std::move(done)](bool ok) {
+        if (guard)
+            QMetaObject::invokeMethod(
+                guard.data(), [done, ok] { done(ok); }, Qt::QueuedConnection);
+    };
     if (!TrustedSource(url))
-        return false;
+        return answer(false);
     // mkdtemp: a new folder, mode 0700, under the user's runtime folder where there is one.
     QString base = folderBase_;
     if (base.isEmpty())
         base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (base.isEmpty() || !QDir(base).exists())
         base = QDir::tempPath();
-    QTemporaryDir folder(QDir(base).filePath(QStringLiteral("tonaply-update-XXXXXX")));
-    if (!folder.isValid())
-        return false;
-    const QString target = folder.filePath(InstallerName);
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
+    struct Fetch {
+        std::unique_ptr<QTemporaryDir> folder;
+        QFile file;
+        qint64 got = 0;
+        bool ok = true;
+    };
+    auto fetch = std::make_shared<Fetch>();
+    fetch->folder = std::make_unique<QTemporaryDir>(
+        QDir(base).filePath(QStringLiteral("tonaply-update-XXXXXX")));
+    if (!fetch->folder->isValid())
+        return answer(false);
+    const QString target = fetch->folder->filePath(InstallerName);
+    fetch->file.setFileName(target);
+    if (!fetch->file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return answer(false);
 
-    QNetworkAccessManager net;
-    net.setTransferTimeout(silenceTimeoutMs_);
-    QNetworkRequest request(QUrl::fromEncoded(WireUrl::encode(url), QUrl::StrictMode));
+    if (!network_)
+        network_ = NetworkAccess::NewManager();
+    QNetworkRequest request = NetworkAccess::NewRequest(
+        QUrl::fromEncoded(WireUrl::encode(url), QUrl::StrictMode), silenceTimeoutMs_);
     // A redirect could lead away from a trusted address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = net.get(request);
-    bool ok = true;
-    qint64 got = 0;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+    QNetworkReply *reply = network_->get(request);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, fetch] {
         const QByteArray piece = reply->readAll();
-        got += piece.size();
-        if (got > MaxBytes || file.write(piece) != piece.size()) {
-            ok = false;
+        fetch->got += piece.size();
+        if (fetch->got > MaxBytes || fetch->file.write(piece) != piece.size()) {
+            fetch->ok = false;
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(totalTimeoutMs_, &loop, [&] {
-        ok = false;
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, fetch] {
+        fetch->ok = false;
         reply->abort();
     });
-    if (!reply->isFinished())
-        loop.exec();
-    // An aborted reply is closed: nothing is left to read.
-    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-    got += rest.size();
-    ok = ok && file.write(rest) == rest.size();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    ok = ok && reply->error() == QNetworkReply::NoError && status == 200 && length.isValid() &&
-         length.toLongLong() == got && got > 0;
-    reply->deleteLater();
-    ok = file.flush() && ok;
-    file.close();
-    if (!ok || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner))
-        return false;
-    // The folder stays: the installer runs from it after this process has ended.
-    folder.setAutoRemove(false);
-    path_ = target;
-    return true;
+    deadline->start(totalTimeoutMs_);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, fetch, target, answer] {
+        reply->deleteLater();
+        // An aborted reply is closed: nothing is left to read.
+        const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
+        fetch->got += rest.size();
+        bool ok = fetch->ok && fetch->file.write(rest) == rest.size();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        ok = ok && reply->error() == QNetworkReply::NoError && status == 200 && length.isValid() &&
+             length.toLongLong() == fetch->got && fetch->got > 0;
+        ok = fetch->file.flush() && ok;
+        fetch->file.close();
+        if (!ok || !fetch->file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner)) {
+            // Nothing of a failed installer is left, by the time the caller hears of it.
+            fetch->folder.reset();
+            return answer(false);
+        }
+        // The folder stays: the installer runs from it after this process has ended.
+        fetch->folder->setAutoRemove(false);
+        path_ = target;
+        answer(true);
+    });
 }
 
 void PrivateInstaller::start() {

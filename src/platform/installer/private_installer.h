@@ -5,6 +5,9 @@
 #include "ports/installer.h"
 
 #include <QString>
+#include <memory>
+
+class QNetworkAccessManager;
 
 // The update installer in a private folder of its own (made for it, readable by this user
 // only), started detached with no arguments. It runs only when it came whole (as long as its
@@ -21,8 +24,9 @@ public:
     // folderBase: where its private folder is made ("" for the user's runtime folder).
     explicit PrivateInstaller(QString folderBase = {}, int silenceTimeoutMs = SilenceTimeoutMs,
                               int totalTimeoutMs = TotalTimeoutMs);
+    ~PrivateInstaller() override;
 
-    bool download(const QString &url) override;
+    void download(const QString &url, QObject *context, std::function<void(bool)> done) override;
     void start() override;
     void endProcess() override;
 
@@ -32,6 +36,7 @@ public:
     static bool TrustedSource(const QString &url);
 
 private:
+    std::unique_ptr<QNetworkAccessManager> network_;
     QString folderBase_;
     int silenceTimeoutMs_;
     int totalTimeoutMs_;

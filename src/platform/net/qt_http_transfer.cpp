@@ -5,7 +5,6 @@
 #include "net/body_text.h"
 #include "net/wire_url.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -93,46 +92,6 @@ bool QtHttpTransfer::collect(QNetworkReply *reply, QByteArray &into) {
         return false;
     into += reply->readAll();
     return true;
-}
-
-QString QtHttpTransfer::fetchText(const QString &url, bool *ok) {
-    cancel();
-    if (ok)
-        *ok = false;
-    QNetworkReply *reply = get(url);
-    current_ = reply;
-    QByteArray bytes;
-    bool tooLarge = false;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        if (!collect(reply, bytes)) {
-            tooLarge = true;
-            loop.quit();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QPointer<QNetworkReply> watched(reply);
-    deadline.start(timeoutMs_);
-    if (!reply->isFinished())
-        loop.exec();
-    // This transfer's next request, or its cancel, may have come meanwhile.
-    if (!watched || current_ != reply)
-        return {};
-    current_ = nullptr;
-    reply->disconnect(this);
-    QString text;
-    if (!tooLarge && reply->isFinished() && collect(reply, bytes) && deliveredPage(reply)) {
-        text = bodyText(reply, bytes);
-        if (ok)
-            *ok = true;
-    }
-    reply->abort();
-    reply->deleteLater();
-    return text;
 }
 
 void QtHttpTransfer::startRequest(const QString &url) {

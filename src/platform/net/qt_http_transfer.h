@@ -26,7 +26,6 @@ public:
     explicit QtHttpTransfer(QObject *parent = nullptr);
     ~QtHttpTransfer() override;
 
-    QString fetchText(const QString &url, bool *ok = nullptr) override;
     void startRequest(const QString &url) override;
     QString readPiece(int size = PieceSize) override;
     void cancel() override;
