@@ -198,11 +198,8 @@ private slots:
         ExtraWindows extra(session);
         frmSearchMusic window(session, extra);
         window.Show();
-        auto pending = [&fakes](const QString &file) -> FakeTransfer * {
-            for (const QPointer<FakeTransfer> &t : fakes.network.made)
-                if (t && t->pending == "http://data.example/" + file)
-                    return t;
-            return nullptr;
+        auto pending = [&fakes](const QString &file) {
+            return fakes.network.pending("http://data.example/" + file);
         };
         QVERIFY(pending("tnplversion.txt"));
         QVERIFY(pending("feifa_url.txt"));

@@ -6,10 +6,11 @@
 
 namespace {
 // The base the server gives, waited for here (the program goes on meanwhile).
-QString loaded(HttpTransfer &net, const QString &dataServerUrl) {
+QString loaded(TransferFactory &net, const QString &dataServerUrl) {
     QString base;
     bool done = false;
-    StreamBase::LoadStreamBaseUrl(net, dataServerUrl, {}, [&](const QString &b) {
+    QObject owner;
+    StreamBase::LoadStreamBaseUrl(net, dataServerUrl, {}, &owner, [&](const QString &b) {
         base = b;
         done = true;
     });
@@ -55,13 +56,12 @@ private slots:
                             }
                         });
         http.start();
-        QtHttpTransfer net;
+        QtTransferFactory net;
         QCOMPARE(loaded(net, http.url("/data/")), expected);
     }
 
     void anUnreachableServerGivesTheFallback() {
-        QtHttpTransfer net;
-        net.setTimeout(2000);
+        QtTransferFactory net(2000);
         const QString url = loaded(net, "http://127.0.0.1:1/");
         QCOMPARE(url, StreamBase::FallbackUrl());
         QVERIFY(url.startsWith("rtsp://"));

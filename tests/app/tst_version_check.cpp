@@ -74,16 +74,18 @@ private slots:
         installer.downloads = downloads;
         {
             VersionCheck::Request request(network, Data);
-            QCOMPARE(network.last()->requested, QStringList{Data + "tnplversion.txt"});
+            QCOMPARE(network.requests.size(), 1);
+            QCOMPARE(network.requests[0]->url, Data + "tnplversion.txt");
             if (file == QLatin1String("-")) // the server says it has no such file
-                QTimer::singleShot(0, network.last(), &FakeTransfer::fail);
+                QTimer::singleShot(0, network.requests[0],
+                                   [&network] { network.requests[0]->fail(); });
             QTRY_VERIFY(request.isAnswered());
             QObject context;
             VersionCheck::GetNewVersion(request, dialogs, installer, Setup, QStringLiteral("1.43"),
                                         &context);
         }
-        QCOMPARE(network.made.size(), 1);
-        QVERIFY(network.made[0].isNull()); // its transfer is gone with the request
+        QCOMPARE(network.requests.size(), 1);
+        QVERIFY(network.requests[0].isNull()); // its request is gone with the check
         QStringList said;
         for (const auto &m : dialogs.messages) {
             said << m.text;

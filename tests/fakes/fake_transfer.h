@@ -54,6 +54,7 @@ public:
     // The request under way fails.
     void fail() {
         pending.clear();
+        failureReason_ = QStringLiteral("fake failure");
         emit stateChanged(Failed);
     }
 
@@ -67,11 +68,61 @@ private:
     qsizetype readPos_ = 0;
 };
 
-// Makes fake transfers and keeps them in reach of the test. files: what the transfers find.
+// A request the test answers by hand, like FakeTransfer: one for a file the factory knows is
+// answered with it as soon as events flow.
+class FakeRequest : public HttpRequest {
+public:
+    FakeRequest(const QString &url, const QHash<QString, QString> &files, QObject *parent)
+        : HttpRequest(parent), url(url) {
+        if (files.contains(url))
+            QTimer::singleShot(0, this, [this, text = files.value(url)] { answer(text); });
+    }
+    const QString url;
+    bool ended = false;
+    void cancel() override { fail(HttpResult::Failure::Cancelled); }
+    void answer(const QString &text) {
+        HttpResult result;
+        result.status = 200;
+        result.text = text;
+        result.bytes = text.toUtf8();
+        end(result);
+    }
+    void fail(HttpResult::Failure failure = HttpResult::Failure::Refused) {
+        HttpResult result;
+        result.failure = failure;
+        result.reason = QStringLiteral("fake failure");
+        end(result);
+    }
+
+private:
+    void end(const HttpResult &result) {
+        if (ended)
+            return;
+        ended = true;
+        emit finished(result);
+    }
+};
+
+// Makes fake transfers and requests and keeps them in reach of the test. files: what they
+// find.
 class FakeTransferFactory : public TransferFactory {
 public:
     QHash<QString, QString> files;
     QList<QPointer<FakeTransfer>> made;
+    QList<QPointer<FakeRequest>> requests;
+
+    HttpRequest *get(const QString &url, const HttpOptions &, QObject *parent) override {
+        auto *r = new FakeRequest(url, files, parent);
+        requests << r;
+        return r;
+    }
+    // The request for url still under way, if any.
+    FakeRequest *pending(const QString &url) const {
+        for (const QPointer<FakeRequest> &r : requests)
+            if (r && !r->ended && r->url == url)
+                return r;
+        return nullptr;
+    }
 
     HttpTransfer *newTransfer(QObject *parent) override {
         auto *t = new FakeTransfer(files, parent);

@@ -290,6 +290,61 @@ private slots:
         QCOMPARE(search->readPiece(), QStringLiteral("page"));
     }
 
+    // One request per call: it ends exactly once with its result, the body or why there is
+    // none, by its deadline at the latest.
+    void aRequestEndsOnceWithItsResult_data() {
+        QTest::addColumn<QString>("path"); // "" for an address where nothing listens
+        QTest::addColumn<qint64>("sizeCap");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("status");
+        using F = HttpResult::Failure;
+        QTest::newRow("a page") << "/page" << qint64(1 << 20) << false << int(F::None) << 200;
+        QTest::newRow("an error status")
+            << "/missing" << qint64(1 << 20) << false << int(F::HttpStatus) << 404;
+        QTest::newRow("nothing listens") << "" << qint64(1 << 20) << false << int(F::Refused) << 0;
+        QTest::newRow("over the cap") << "/page" << qint64(4) << false << int(F::TooLarge) << 0;
+        QTest::newRow("a dripping server")
+            << "/drip" << qint64(1 << 20) << false << int(F::TimedOut) << 0;
+        QTest::newRow("cancelled") << "/drip" << qint64(1 << 20) << true << int(F::Cancelled) << 0;
+    }
+    void aRequestEndsOnceWithItsResult() {
+        QFETCH(QString, path);
+        QFETCH(qint64, sizeCap);
+        QFETCH(bool, cancelled);
+        QFETCH(int, failure);
+        QFETCH(int, status);
+        TestHttpServer http;
+        http.server.Get("/page", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(gbk(QStringLiteral("月亮代表我的心")), "text/plain; charset=gbk");
+        });
+        http.server.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 404;
+            res.set_content("<html>404</html>", "text/html");
+        });
+        http.start();
+        DrippingServer drip;
+        const QString url = path.isEmpty() ? QStringLiteral("http://127.0.0.1:1/x")
+                            : path == QLatin1String("/drip") ? drip.url(path)
+                                                             : http.url(path);
+        QtTransferFactory network;
+        QObject owner;
+        HttpRequest *request = network.get(url, {400, sizeCap}, &owner);
+        QSignalSpy finished(request, &HttpRequest::finished);
+        if (cancelled)
+            request->cancel();
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+        const auto result = finished[0][0].value<HttpResult>();
+        QCOMPARE(int(result.failure), failure);
+        QCOMPARE(result.status, status);
+        if (result.ok())
+            QCOMPARE(result.text, QStringLiteral("月亮代表我的心"));
+        else
+            QVERIFY(!result.reason.isEmpty() && result.text.isEmpty());
+    }
+
     // A server that sends its answer a byte at a time resets Qt's inactivity time-out with
     // every byte; the request's own deadline ends it all the same.
     void aDrippingServerIsCutOffAtTheDeadline() {

@@ -1,7 +1,46 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+// How one request ended: the body, or why there is none.
+struct HttpResult {
+    enum class Failure {
+        None,
+        Refused,    // nothing listens there
+        TimedOut,   // the overall deadline passed
+        TooLarge,   // the body is over the request's size cap
+        HttpStatus, // the server answered with an error status (400 or more)
+        Cancelled,  // the caller ended it
+        Network,    // any other failure of the connection or the address
+    };
+    Failure failure = Failure::None;
+    int status = 0;   // the HTTP status, when an answer came
+    QByteArray bytes; // the body as it came
+    QString text;     // the body as text, read by its charset (or its page's)
+    QString reason;   // what went wrong, in words, for a failure
+    bool ok() const { return failure == Failure::None; }
+};
+Q_DECLARE_METATYPE(HttpResult)
+
+// One GET, made for one call: it ends exactly once, by its deadline at the latest, with its
+// result. It reports later, never inside the call that made it; cancel() reports at once.
+class HttpRequest : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Ends the request now, reported as Cancelled; nothing once it has ended.
+    virtual void cancel() = 0;
+
+signals:
+    void finished(const HttpResult &result);
+};
+
+struct HttpOptions {
+    int timeoutMs = 10000;             // from start to end, whatever arrives meanwhile
+    qint64 sizeCap = 16 * 1024 * 1024; // the largest body taken
+};
 
 // One user's HTTP transfer component (each search, each start-up fetch, each window has its
 // own): an asynchronous GET whose body is then read in pieces. Nothing here waits. Every request
@@ -36,15 +75,23 @@ public:
     virtual void setTimeout(int ms) = 0;
     // Largest body taken, in bytes; a longer one fails the request.
     virtual void setSizeCap(qint64 bytes) = 0;
+    // Why the last request failed, in words ("" after one that completed).
+    const QString &failureReason() const { return failureReason_; }
 
 signals:
     void stateChanged(int state);
+
+protected:
+    QString failureReason_;
 };
 
-// Makes a transfer for each user of the network; one transfer never disturbs another's.
+// Makes the network's users their requests and transfers, all configured alike (redirect
+// limit, time-outs, proxies); one never disturbs another.
 class TransferFactory {
 public:
     virtual ~TransferFactory() = default;
     // A new transfer, owned by parent.
     virtual HttpTransfer *newTransfer(QObject *parent) = 0;
+    // A GET of url, started now, owned by parent.
+    virtual HttpRequest *get(const QString &url, const HttpOptions &options, QObject *parent) = 0;
 };

@@ -26,15 +26,15 @@ Session::Session(Ports ports, ServerEndpoints endpoints, QString appFolder, QStr
 Session::~Session() = default;
 
 void Session::LoadStreamBaseUrl() {
-    if (streamBaseTransfer_)
+    if (streamBaseRequest_)
         return;
-    streamBaseTransfer_ = ports_.network.newTransfer(this);
-    StreamBase::LoadStreamBaseUrl(*streamBaseTransfer_, endpoints_.dataServerUrl, streamBaseUrl_,
-                                  [this](const QString &base) {
-                                      streamBaseUrl_ = base;
-                                      std::exchange(streamBaseTransfer_, nullptr)->deleteLater();
-                                      emit streamBaseUrlLoaded();
-                                  });
+    streamBaseRequest_ =
+        StreamBase::LoadStreamBaseUrl(ports_.network, endpoints_.dataServerUrl, streamBaseUrl_,
+                                      this, [this](const QString &base) {
+                                          streamBaseUrl_ = base;
+                                          streamBaseRequest_ = nullptr;
+                                          emit streamBaseUrlLoaded();
+                                      });
 }
 
 void Session::playerUnavailable() {

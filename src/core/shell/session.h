@@ -11,6 +11,7 @@ class Dialogs;
 class DownloadDialog;
 class DownloadManager;
 class FlashPlayerFactory;
+class HttpRequest;
 class HttpTransfer;
 class Installer;
 class PlaybackController;
@@ -70,11 +71,11 @@ public:
 
     // The album songs' streaming base, read from the data server at start.
     const QString &StreamBaseUrl() const { return streamBaseUrl_; }
-    // Asks for it on a transfer of its own, so a search started meanwhile cannot disturb it,
+    // Asks for it with a request of its own, so a search started meanwhile cannot disturb it,
     // and returns at once; streamBaseUrlLoaded follows when the answer (or its failure) is in.
     // A load under way is not started twice.
     void LoadStreamBaseUrl();
-    bool isLoadingStreamBaseUrl() const { return streamBaseTransfer_ != nullptr; }
+    bool isLoadingStreamBaseUrl() const { return streamBaseRequest_ != nullptr; }
 
 signals:
     void streamBaseUrlLoaded();
@@ -89,6 +90,6 @@ private:
     SongList *playList_;
     PlaybackController *playback_;
     QString streamBaseUrl_;
-    HttpTransfer *streamBaseTransfer_ = nullptr;
+    HttpRequest *streamBaseRequest_ = nullptr;
     bool unavailableSaid_ = false;
 };

@@ -19,18 +19,19 @@ QString FromText(const QString &text) {
     return url.contains(QStringLiteral("rtsp://")) ? url : FallbackUrl();
 }
 
-void LoadStreamBaseUrl(HttpTransfer &netGetData, const QString &dataServerUrl,
-                       const QString &current, const std::function<void(const QString &)> &done) {
-    netGetData.setSizeCap(MaxFileBytes);
-    // The answer is taken once; a transfer reused later reports to its new user only.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        &netGetData, &HttpTransfer::stateChanged, &netGetData,
-        [&netGetData, current, done, connection](int state) {
-            QObject::disconnect(*connection);
-            done(FromText(state == HttpTransfer::Complete ? netGetData.readAll() : current));
-        });
-    netGetData.startRequest(dataServerUrl + QStringLiteral("feifa_url.txt"));
+HttpRequest *LoadStreamBaseUrl(TransferFactory &network, const QString &dataServerUrl,
+                               const QString &current, QObject *parent,
+                               const std::function<void(const QString &)> &done) {
+    HttpOptions options;
+    options.sizeCap = MaxFileBytes;
+    HttpRequest *request =
+        network.get(dataServerUrl + QStringLiteral("feifa_url.txt"), options, parent);
+    QObject::connect(request, &HttpRequest::finished, request,
+                     [request, current, done](const HttpResult &result) {
+                         request->deleteLater();
+                         done(FromText(result.ok() ? result.text : current));
+                     });
+    return request;
 }
 
 } // namespace StreamBase

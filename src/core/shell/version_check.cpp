@@ -58,14 +58,14 @@ bool IsNewer(const QString &running, const QString &fileText) {
 }
 
 Request::Request(TransferFactory &network, const QString &dataServerUrl, QObject *parent)
-    : QObject(parent), transfer_(network.newTransfer(this)) {
-    connect(transfer_, &HttpTransfer::stateChanged, this, [this](int state) {
+    : QObject(parent), request_(network.get(dataServerUrl + FileName, {}, this)) {
+    connect(request_, &HttpRequest::finished, this, [this](const HttpResult &result) {
         done_ = true;
-        if (state == HttpTransfer::Complete)
-            text_ = transfer_->readAll();
+        if (result.ok())
+            text_ = result.text;
+        std::exchange(request_, nullptr)->deleteLater();
         emit answered();
     });
-    transfer_->startRequest(dataServerUrl + FileName);
 }
 
 bool GetNewVersion(const Request &request, Dialogs &dialogs, Installer &installer,

@@ -5,7 +5,7 @@
 #include <functional>
 
 class Dialogs;
-class HttpTransfer;
+class HttpRequest;
 class Installer;
 class TransferFactory;
 
@@ -28,8 +28,8 @@ bool IsNewer(const QString &running, const QString &fileText);
 // which would then have its installer run.
 QString InstallerUrlInUse(const QString &compiledIn, bool runsFromOwnFolder);
 
-// The question to the data server, on a transfer of its own: asked as soon as it is made, so
-// the answer is on its way while the main window is being built.
+// The question to the data server, a request of its own: asked as soon as it is made, so the
+// answer is on its way while the main window is being built.
 class Request : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +43,7 @@ signals:
     void answered();
 
 private:
-    HttpTransfer *transfer_;
+    HttpRequest *request_;
     bool done_ = false;
     QString text_;
 };

@@ -3,7 +3,8 @@
 #include "mpv/mpv_names.h"
 #include "mpv/mpv_video_widget.h"
 #include "net/body_text.h"
-#include "net/qt_http_transfer.h"
+#include "net/network_access.h"
+#include "net/qt_http_request.h"
 #include "player/asx.h"
 #include "ports/stream_player.h"
 #include "shell/local_file.h"
@@ -11,7 +12,7 @@
 #include "shell/spaces.h"
 
 #include <QFile>
-#include <QSignalBlocker>
+#include <QNetworkAccessManager>
 
 namespace {
 // Said when a channel's metafile cannot be had (fetched or read).
@@ -19,15 +20,7 @@ const QString TextNoMetafile = QStringLiteral("无法读取节目单");
 } // namespace
 
 MpvMediaPlayer::MpvMediaPlayer(bool withVideo, MpvCore::Options extraOptions, QObject *parent)
-    : MediaPlayer(parent), core_(MpvCore::PlayerOptions(withVideo ? "libmpv" : "", extraOptions)),
-      fetch_(new QtHttpTransfer(this)) {
-    fetch_->setSizeCap(MaxAsxBytes);
-    connect(fetch_, &HttpTransfer::stateChanged, this, [this](int state) {
-        if (state == HttpTransfer::Complete)
-            playEntries(Asx::entries(fetch_->readPiece(MaxAsxBytes)), true);
-        else
-            emit errorOccurred(TextNoMetafile);
-    });
+    : MediaPlayer(parent), core_(MpvCore::PlayerOptions(withVideo ? "libmpv" : "", extraOptions)) {
     connect(&core_, &MpvCore::propertyChanged, this,
             [this](const QByteArray &name, const QVariant &value) {
                 if (name == MpvName::IdleActive)
@@ -47,7 +40,12 @@ MpvMediaPlayer::MpvMediaPlayer(bool withVideo, MpvCore::Options extraOptions, QO
 }
 
 MpvMediaPlayer::~MpvMediaPlayer() {
+    dropFetch();
     delete video_;
+}
+
+void MpvMediaPlayer::dropFetch() {
+    delete fetch_.data();
 }
 
 QWidget *MpvMediaPlayer::videoSurface() {
@@ -59,14 +57,13 @@ bool MpvMediaPlayer::isAsx(const QString &url) {
 }
 
 void MpvMediaPlayer::setFetchTimeout(int ms) {
-    fetch_->setTimeout(ms);
+    fetchTimeoutMs_ = ms;
 }
 
 void MpvMediaPlayer::setUrl(const QString &given) {
     url_ = given;
     // A metafile still on its way is not played.
-    const QSignalBlocker quiet(fetch_);
-    fetch_->cancel();
+    dropFetch();
     // Spaces around an address are never part of it.
     const QString url = Spaces::Trim(given);
     if (!OutsideAddress::IsPlayable(url)) {
@@ -87,7 +84,17 @@ void MpvMediaPlayer::setUrl(const QString &given) {
             emit errorOccurred(TextNoMetafile);
         return;
     }
-    fetch_->startRequest(url);
+    if (!network_)
+        network_ = NetworkAccess::NewManager();
+    fetch_ = new QtHttpRequest(*network_, url, {fetchTimeoutMs_, MaxAsxBytes}, this);
+    connect(fetch_, &HttpRequest::finished, this, [this](const HttpResult &result) {
+        fetch_->deleteLater();
+        fetch_ = nullptr;
+        if (result.ok())
+            playEntries(Asx::entries(result.text), true);
+        else
+            emit errorOccurred(TextNoMetafile);
+    });
 }
 
 void MpvMediaPlayer::playEntries(const QStringList &entries, bool fromNetwork) {
@@ -110,10 +117,7 @@ void MpvMediaPlayer::playEntries(const QStringList &entries, bool fromNetwork) {
 }
 
 void MpvMediaPlayer::close() {
-    {
-        const QSignalBlocker quiet(fetch_);
-        fetch_->cancel();
-    }
+    dropFetch();
     core_.command({MpvName::Stop});
 }
 

@@ -6,9 +6,11 @@
 #include "ports/media_player.h"
 
 #include <QPointer>
+#include <memory>
 
 class MpvVideoWidget;
-class QtHttpTransfer;
+class QNetworkAccessManager;
+class QtHttpRequest;
 
 // The TV window's player on libmpv. mpv does not read ".asx" files: they are fetched and
 // read here, and their entries handed to mpv as its play list.
@@ -39,8 +41,13 @@ private:
 
     MpvCore core_;
     QPointer<MpvVideoWidget> video_;
-    // The metafile's fetch, with an overall deadline and a size cap.
-    QtHttpTransfer *fetch_;
+    // Drops the metafile still on its way, unheard.
+    void dropFetch();
+
+    // The metafile's fetch, one request with an overall deadline and a size cap.
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QPointer<QtHttpRequest> fetch_;
+    int fetchTimeoutMs_ = 10000;
     QString url_;
     bool playing_ = false;
 };

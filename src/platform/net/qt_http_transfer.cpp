@@ -1,41 +1,13 @@
 #include "net/qt_http_transfer.h"
 
 #include "net/network_access.h"
-
-#include "net/body_text.h"
-#include "net/wire_url.h"
+#include "net/qt_http_request.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
-
-namespace {
-constexpr qint64 ReadAheadBytes = 256 * 1024;
-
-// A reply delivered a page when it arrived whole with a success status. An error page (an
-// HTTP status of 400 or more) is a failed fetch: its HTML is no catalogue, list or result
-// page, and taking it as one showed "404 Not Found" as a channel and replaced good files.
-bool deliveredPage(QNetworkReply *reply) {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() && status.toInt() < 400 && reply->error() == QNetworkReply::NoError;
-}
-
-QString bodyText(QNetworkReply *reply, const QByteArray &bytes) {
-    return BodyText::decode(
-        bytes, reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1());
-}
-
-} // namespace
+#include <algorithm>
 
 QtHttpTransfer::QtHttpTransfer(QNetworkAccessManager &manager, QObject *parent)
-    : HttpTransfer(parent), manager_(manager), deadline_(new QTimer(this)) {
-    deadline_->setSingleShot(true);
-    // Qt's own transfer time-out restarts with every byte that arrives; this one does not.
-    connect(deadline_, &QTimer::timeout, this, [this] {
-        if (reporting_)
-            failAsync();
-    });
-}
+    : HttpTransfer(parent), manager_(manager) {}
 
 QtHttpTransfer::QtHttpTransfer(QObject *parent)
     : QtHttpTransfer(*NetworkAccess::NewManager().release(), parent) {
@@ -50,87 +22,42 @@ void QtHttpTransfer::setTimeout(int ms) {
     timeoutMs_ = ms > 0 ? ms : DefaultTimeoutMs;
 }
 
-QNetworkReply *QtHttpTransfer::get(const QString &url) {
-    const QNetworkRequest request = NetworkAccess::NewRequest(
-        QUrl::fromEncoded(WireUrl::encode(url), QUrl::StrictMode), timeoutMs_);
-    QNetworkReply *reply = manager_.get(request);
-    // Qt's network thread reads only as far ahead as this of what the program has taken, so
-    // a server that floods (an endless body of tiny chunks) cannot keep that thread reading
-    // for ever: it comes back to its events, and to the abort and the session's next requests.
-    reply->setReadBufferSize(ReadAheadBytes);
-    return reply;
-}
-
-void QtHttpTransfer::drop() {
-    deadline_->stop();
-    reporting_ = false;
-    if (!current_)
-        return;
-    QNetworkReply *reply = current_;
-    current_ = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-}
-
-void QtHttpTransfer::cancel() {
-    const bool wasReporting = reporting_ && current_;
-    drop();
-    received_.clear();
-    if (wasReporting)
-        emit stateChanged(Failed);
-}
-
 void QtHttpTransfer::setSizeCap(qint64 bytes) {
     sizeCap_ = std::clamp<qint64>(bytes, 1, MaxBodyBytes);
 }
 
-bool QtHttpTransfer::collect(QNetworkReply *reply, QByteArray &into) {
-    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > sizeCap_)
-        return false;
-    if (into.size() + reply->bytesAvailable() > sizeCap_)
-        return false;
-    into += reply->readAll();
-    return true;
+void QtHttpTransfer::drop() {
+    if (QtHttpRequest *request = std::exchange(current_, nullptr))
+        delete request;
+}
+
+void QtHttpTransfer::cancel() {
+    const bool underWay = current_;
+    drop();
+    if (!underWay)
+        return;
+    failureReason_ = QStringLiteral("已取消");
+    emit stateChanged(Failed);
 }
 
 void QtHttpTransfer::startRequest(const QString &url) {
     cancel();
     body_.clear();
     readPos_ = 0;
-    QNetworkReply *reply = get(url);
-    current_ = reply;
-    reporting_ = true;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (current_ == reply && !collect(reply, received_))
-            failAsync();
+    failureReason_.clear();
+    auto *request = new QtHttpRequest(manager_, url, {timeoutMs_, sizeCap_}, this);
+    current_ = request;
+    connect(request, &HttpRequest::finished, this, [this, request](const HttpResult &result) {
+        if (current_ != request)
+            return;
+        current_ = nullptr;
+        request->deleteLater();
+        if (result.ok())
+            body_ = result.text;
+        else
+            failureReason_ = result.reason;
+        emit stateChanged(result.ok() ? Complete : Failed);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishAsync(reply); });
-    deadline_->start(timeoutMs_);
-}
-
-void QtHttpTransfer::failAsync() {
-    drop();
-    received_.clear();
-    emit stateChanged(Failed);
-}
-
-void QtHttpTransfer::finishAsync(QNetworkReply *reply) {
-    if (current_ != reply)
-        return;
-    if (!collect(reply, received_) || !deliveredPage(reply)) {
-        failAsync();
-        return;
-    }
-    body_ = bodyText(reply, received_);
-    received_.clear();
-    readPos_ = 0;
-    current_ = nullptr;
-    reporting_ = false;
-    deadline_->stop();
-    reply->disconnect(this);
-    reply->deleteLater();
-    emit stateChanged(Complete);
 }
 
 QString QtHttpTransfer::readPiece(int size) {
@@ -144,10 +71,22 @@ QString QtHttpTransfer::readPiece(int size) {
 QtTransferFactory::QtTransferFactory(int timeoutMs) : timeoutMs_(timeoutMs) {}
 QtTransferFactory::~QtTransferFactory() = default;
 
-HttpTransfer *QtTransferFactory::newTransfer(QObject *parent) {
+QNetworkAccessManager &QtTransferFactory::manager() {
     if (!manager_)
         manager_ = NetworkAccess::NewManager();
-    auto *transfer = new QtHttpTransfer(*manager_, parent);
+    return *manager_;
+}
+
+HttpTransfer *QtTransferFactory::newTransfer(QObject *parent) {
+    auto *transfer = new QtHttpTransfer(manager(), parent);
     transfer->setTimeout(timeoutMs_);
     return transfer;
+}
+
+HttpRequest *QtTransferFactory::get(const QString &url, const HttpOptions &options,
+                                    QObject *parent) {
+    // The program's time-out bounds every request.
+    HttpOptions bounded = options;
+    bounded.timeoutMs = std::min(options.timeoutMs, timeoutMs_);
+    return new QtHttpRequest(manager(), url, bounded, parent);
 }

@@ -4,17 +4,16 @@
 
 #include "ports/http_transfer.h"
 
-#include <QByteArray>
 #include <QPointer>
 #include <memory>
 
 class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
+class QtHttpRequest;
 
-// The HTTP transfer component on Qt Network. Bodies over MaxBodyBytes fail the transfer;
-// redirects are followed up to five hops and never from https to http; the system's proxy
-// settings apply.
+// The HTTP transfer component on Qt Network: each request is a QtHttpRequest of its own, and
+// the transfer reports its end as the state the program acts on. Bodies over MaxBodyBytes fail
+// the transfer; redirects are followed up to five hops and never from https to http; the
+// system's proxy settings apply.
 class QtHttpTransfer : public HttpTransfer {
     Q_OBJECT
 public:
@@ -34,37 +33,31 @@ public:
     void setSizeCap(qint64 bytes) override;
 
 private:
-    QNetworkReply *get(const QString &url);
     // Drops the request under way without a report.
     void drop();
-    void finishAsync(QNetworkReply *reply);
-    void failAsync();
-    // Reads what arrived; false once the body is too large.
-    bool collect(QNetworkReply *reply, QByteArray &into);
 
     std::unique_ptr<QNetworkAccessManager> ownManager_;
     QNetworkAccessManager &manager_;
-    QPointer<QNetworkReply> current_;
-    // The request under way is the asynchronous one (its end is reported).
-    bool reporting_ = false;
-    QTimer *deadline_;
-    QByteArray received_;
+    QPointer<QtHttpRequest> current_;
     QString body_;
     qsizetype readPos_ = 0;
     int timeoutMs_ = DefaultTimeoutMs;
     qint64 sizeCap_ = MaxBodyBytes;
 };
 
-// Makes the program's transfers; they share one set of connections, made when the first
-// transfer is.
+// Makes the program's transfers and requests; they share one set of connections, made when
+// the first is.
 class QtTransferFactory : public TransferFactory {
 public:
     // timeoutMs: each new transfer's time-out.
     explicit QtTransferFactory(int timeoutMs = HttpTransfer::DefaultTimeoutMs);
     ~QtTransferFactory() override;
     HttpTransfer *newTransfer(QObject *parent) override;
+    HttpRequest *get(const QString &url, const HttpOptions &options, QObject *parent) override;
 
 private:
+    QNetworkAccessManager &manager();
+
     std::unique_ptr<QNetworkAccessManager> manager_;
     int timeoutMs_;
 };
