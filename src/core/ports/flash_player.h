@@ -12,6 +12,7 @@ class FlashPlayer : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~FlashPlayer() override;
 
     virtual void setMovie(const QString &url) = 0;
     virtual QString movie() const = 0;

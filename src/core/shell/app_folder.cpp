@@ -1,5 +1,7 @@
 #include "shell/app_folder.h"
 
+#include "endpoints.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -67,7 +69,7 @@ QString Locate() {
     const QString exeDir = QCoreApplication::applicationDirPath();
     return Choose(exeDir, isWritableDir(exeDir),
                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                  QDir(exeDir).filePath(QStringLiteral("../share/tonaply")));
+                  QDir(exeDir).filePath(QStringLiteral(TONAPLY_DATA_FROM_BIN)));
 }
 
 } // namespace AppFolder

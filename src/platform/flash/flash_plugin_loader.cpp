@@ -1,5 +1,7 @@
 #include "flash/flash_plugin_loader.h"
 
+#include "endpoints.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +27,7 @@ FlashPlayerFactory *FlashPluginLoader::load(QString *reason) {
     if (folders.isEmpty())
         folders << QCoreApplication::applicationDirPath()
                 << QDir(QCoreApplication::applicationDirPath())
-                       .filePath(QStringLiteral("../lib/tonaply"));
+                       .filePath(QStringLiteral(TONAPLY_LIBS_FROM_BIN));
     for (const QString &folder : folders) {
         const QString path = QDir(folder).filePath(PluginName);
         if (!QFileInfo(path).isFile())
