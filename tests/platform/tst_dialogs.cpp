@@ -28,6 +28,38 @@ private slots:
         QVERIFY2((at.center() - middle).manhattanLength() < 40,
                  qPrintable(QStringLiteral("%1,%2").arg(at.center().x()).arg(at.center().y())));
     }
+
+    // A box asked for while the user works in another window (a channel window) belongs to
+    // that window, so the window manager keeps it there and does not raise the main window;
+    // with none of the program's windows active, it belongs to the main window.
+    void aBoxBelongsToTheWindowInUse_data() {
+        QTest::addColumn<bool>("otherActive");
+        QTest::newRow("a channel window in use") << true;
+        QTest::newRow("no window in use") << false;
+    }
+    void aBoxBelongsToTheWindowInUse() {
+        QFETCH(bool, otherActive);
+        QWidget main;
+        QWidget channel;
+        main.show();
+        QtDialogs dialogs(&main);
+        if (otherActive) {
+            channel.show();
+            QApplication::setActiveWindow(&channel);
+            QVERIFY(QTest::qWaitForWindowActive(&channel));
+        } else {
+            QApplication::setActiveWindow(nullptr);
+        }
+        QWidget *owner = nullptr;
+        QTimer::singleShot(100, [&owner] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                owner = box->parentWidget();
+                box->close();
+            }
+        });
+        dialogs.message(QStringLiteral("无法播放"), Dialogs::Icon::Information);
+        QCOMPARE(owner, otherActive ? &channel : &main);
+    }
 };
 
 QTEST_MAIN(TestDialogs)

@@ -34,8 +34,17 @@ QMessageBox::Icon qtIcon(Dialogs::Icon icon) {
 }
 } // namespace
 
+QWidget *QtDialogs::owner() const {
+    // The window that asked is the one the user is working in. A box owned by another window
+    // would bring that one over it (the main window over a channel window).
+    QWidget *active = QApplication::activeWindow();
+    if (active && active->isVisible() && !(active->windowType() == Qt::Popup))
+        return active;
+    return parent_;
+}
+
 void QtDialogs::message(const QString &text, Icon icon) {
-    QMessageBox box(qtIcon(icon), Title, text, QMessageBox::Ok, parent_);
+    QMessageBox box(qtIcon(icon), Title, text, QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
@@ -43,7 +52,7 @@ void QtDialogs::message(const QString &text, Icon icon) {
 
 bool QtDialogs::confirm(const QString &text) {
     QMessageBox box(QMessageBox::Question, Title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                    parent_);
+                    owner());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
@@ -52,7 +61,7 @@ bool QtDialogs::confirm(const QString &text) {
 }
 
 QString QtDialogs::inputBox(const QString &prompt, const QString &defaultText) {
-    QInputDialog box(parent_);
+    QInputDialog box(owner());
     box.setWindowTitle(Title);
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
@@ -88,20 +97,20 @@ QString QtDialogs::QtFilter(const QString &filter) {
 }
 
 QString QtDialogs::openFileName(const QString &filter) {
-    return QFileDialog::getOpenFileName(parent_, Title, {}, QtFilter(filter));
+    return QFileDialog::getOpenFileName(owner(), Title, {}, QtFilter(filter));
 }
 
 QStringList QtDialogs::openFileNames(const QString &filter) {
-    return QFileDialog::getOpenFileNames(parent_, Title, {}, QtFilter(filter));
+    return QFileDialog::getOpenFileNames(owner(), Title, {}, QtFilter(filter));
 }
 
 QString QtDialogs::saveFileName(const QString &filter) {
-    return QFileDialog::getSaveFileName(parent_, Title, {}, QtFilter(filter), nullptr,
+    return QFileDialog::getSaveFileName(owner(), Title, {}, QtFilter(filter), nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
 QString QtDialogs::saveFileAs(const QString &suggestedPath) {
-    return QFileDialog::getSaveFileName(parent_, Title, suggestedPath, {}, nullptr,
+    return QFileDialog::getSaveFileName(owner(), Title, suggestedPath, {}, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
@@ -111,7 +120,7 @@ QAction *QtDialogs::popupMenu(QMenu *menu, const QPoint &globalPos) {
 
 void QtDialogs::aboutBox(QWidget *owner, const QString &application, const QString &versions,
                          const QString &further) {
-    QDialog box(owner ? owner : parent_);
+    QDialog box(owner ? owner : QtDialogs::owner());
     box.setWindowTitle(QStringLiteral("关于 ") + application);
     const QIcon icon = owner ? owner->windowIcon() : QApplication::windowIcon();
     box.setWindowIcon(icon);

@@ -6,7 +6,9 @@
 
 class QWidget;
 
-// Dialogs as Qt message boxes, input boxes, file dialogs and menus, over a parent window.
+// Dialogs as Qt message boxes, input boxes, file dialogs and menus. Each belongs to the window
+// the user is working in (a channel window's box stays over the channel window); the parent
+// window when none of the program's windows is active.
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget *parent = nullptr) : parent_(parent) {}
@@ -31,5 +33,7 @@ public:
     static QString QtFilter(const QString &filter);
 
 private:
+    QWidget *owner() const;
+
     QWidget *parent_;
 };
