@@ -45,8 +45,10 @@ private slots:
         QtDialogs dialogs(&main);
         if (otherActive) {
             channel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&channel));
+            channel.activateWindow();
             QApplication::setActiveWindow(&channel);
-            QVERIFY(QTest::qWaitForWindowActive(&channel));
+            QTRY_COMPARE(QApplication::activeWindow(), &channel);
         } else {
             QApplication::setActiveWindow(nullptr);
         }
