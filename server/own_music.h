@@ -65,6 +65,8 @@ std::vector<std::string> FoldersFromSettings(const std::string &settingsFile,
 // Whether a file of this name is a song the player plays: by its extension (every format
 // the player plays), never a macOS "._" shadow or a download still under way.
 bool IsSongFile(const std::string &fileName);
+// How much of file is folder when file is below it, 0 when not.
+size_t FolderPart(const std::string &file, const std::string &folder);
 
 // Every song below the folders, following links to folders and files as file managers do
 // (each folder once, so a loop of links ends), skipping what cannot be read. Files of no
