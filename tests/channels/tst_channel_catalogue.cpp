@@ -3,6 +3,7 @@
 // manager.
 #include "channels/channel_catalogue.h"
 #include "channels/channel_commands.h"
+#include "fakes/fake_dialogs.h"
 #include "fakes/fake_downloads.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_stream_player.h"
@@ -257,6 +258,65 @@ private slots:
 
     // One AddUrl per address under the channel's shown name; the first refusal ends it, what
     // went before stays handed over.
+    // A channel's download, without a window: what is said and what goes over, the metafile
+    // fetched only once the manager is there.
+    void aChannelDownloadSaysWhatHappened_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("metafile"); // its text; "-" when it cannot be fetched
+        QTest::addColumn<QStringList>("handed");
+        QTest::addColumn<QString>("says"); // part of the one message, "" for none
+        const QString asx = QStringLiteral("http://h/tv/1.asx");
+        QTest::newRow("nothing chosen")
+            << "" << true << "" << QStringList{} << "请先在列表中选择要下载的节目";
+        QTest::newRow("a stream") << "rtsp://h/a.rm" << true << "" << QStringList{}
+                                  << "只能下载 http、https 和 ftp";
+        QTest::newRow("a film") << "http://h/a.rmvb" << true << "" << QStringList{"http://h/a.rmvb"}
+                                << "";
+        QTest::newRow("a film, no manager")
+            << "http://h/a.rmvb" << false << "" << QStringList{} << "网际快车";
+        QTest::newRow("a metafile") << asx << true << "http://h/a.wmv\r\nhttp://h/b.wmv\r\n"
+                                    << QStringList{"http://h/a.wmv", "http://h/b.wmv"} << "";
+        QTest::newRow("a metafile, no manager")
+            << asx << false << "" << QStringList{} << "网际快车";
+        QTest::newRow("a metafile not fetched")
+            << asx << true << "-" << QStringList{} << "网际快车";
+        QTest::newRow("a live metafile") << asx << true << "mms://h/live\r\n"
+                                         << QStringList{} << "只能下载 http、https 和 ftp";
+    }
+    void aChannelDownloadSaysWhatHappened() {
+        QFETCH(QString, url);
+        QFETCH(bool, installed);
+        QFETCH(QString, metafile);
+        QFETCH(QStringList, handed);
+        QFETCH(QString, says);
+        FakeDownloadManager manager;
+        manager.installed = installed;
+        FakeTransferFactory network;
+        FakeDialogs dialogs;
+        QObject window;
+        ChannelCommands::DownloadByFlashGet("003-电视", url, manager, network, dialogs, &window);
+        if (installed && ChannelCommands::NamesMetafile(url)) {
+            QTRY_VERIFY(network.last() && !network.last()->pending.isEmpty());
+            QCOMPARE(network.last()->pending, url);
+            if (metafile == "-")
+                network.last()->fail();
+            else
+                network.last()->answer(metafile);
+        } else {
+            QVERIFY(network.made.isEmpty()); // nothing fetched
+        }
+        QStringList went;
+        for (const QStringList &call : manager.addUrlCalls) {
+            went << call[0];
+            QCOMPARE(call[2], QStringLiteral("003-电视"));
+        }
+        QCOMPARE(went, handed);
+        QCOMPARE(dialogs.messages.size(), says.isEmpty() ? 0 : 1);
+        if (!says.isEmpty())
+            QVERIFY2(dialogs.messages[0].text.contains(says), qPrintable(dialogs.messages[0].text));
+    }
+
     void addressesGoOneByOneUntilARefusal() {
         FakeDownloadManager manager;
         std::optional<bool> ok;

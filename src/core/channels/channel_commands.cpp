@@ -1,7 +1,10 @@
 #include "channels/channel_commands.h"
 
+#include "lists/download_name.h"
 #include "lists/song_list.h"
+#include "net/fetch_texts.h"
 #include "player/asx.h"
+#include "ports/dialogs.h"
 #include "ports/download_manager.h"
 #include "ports/shell.h"
 #include "ports/stream_player.h"
@@ -77,6 +80,47 @@ void HandOver(DownloadManager &manager, QStringList addresses, const QString &na
                            return done(false);
                        HandOver(manager, addresses, name, context, done);
                    });
+}
+
+void DownloadByFlashGet(const QString &name, const QString &url, DownloadManager &manager,
+                        TransferFactory &network, Dialogs &dialogs, QObject *context) {
+    auto fail = [&dialogs] { dialogs.message(TextNoDownloadManager, Dialogs::Icon::Warning); };
+    // Nothing chosen, or an address the manager cannot take: said as it is, not as a missing
+    // manager.
+    if (Spaces::IsBlank(url))
+        return dialogs.message(TextNothingChosen, Dialogs::Icon::Information);
+    if (const QString why = DownloadName::RefusalText(Spaces::Trim(url)); !why.isEmpty())
+        return dialogs.message(why, Dialogs::Icon::Information);
+    auto handOver = [&manager, name, context, fail](const QStringList &addresses) {
+        HandOver(manager, addresses, name, context, [fail](bool ok) {
+            if (!ok)
+                fail();
+        });
+    };
+    if (!NamesMetafile(url))
+        return handOver({url});
+    // The manager is reached first: with none, the metafile is not fetched at all. The
+    // metafile comes on a transfer of its own, so the window stays usable meanwhile.
+    manager.open(context, [&network, &dialogs, url, context, fail, handOver](bool reached) {
+        if (!reached)
+            return fail();
+        auto *fetch = new FetchTexts(network, {url}, context);
+        QObject::connect(fetch, &FetchTexts::fetched, context ? context : fetch,
+                         [&dialogs, fetch, fail, handOver](int, const QString &text, bool ok) {
+                             fetch->deleteLater();
+                             if (!ok)
+                                 return fail();
+                             const QStringList addresses = MetafileAddresses(text);
+                             // A live channel's streams are no files the manager fetches.
+                             for (const QString &address : addresses)
+                                 if (const QString why =
+                                         DownloadName::RefusalText(Spaces::Trim(address));
+                                     !why.isEmpty())
+                                     return dialogs.message(why, Dialogs::Icon::Information);
+                             handOver(addresses);
+                         });
+        fetch->start();
+    });
 }
 
 } // namespace ChannelCommands

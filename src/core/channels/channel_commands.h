@@ -8,8 +8,10 @@
 
 class QObject;
 
+class Dialogs;
 class DownloadManager;
 class Shell;
+class TransferFactory;
 class SongList;
 class StreamPlayer;
 
@@ -49,5 +51,12 @@ QStringList MetafileAddresses(const QString &metafileText);
 // once all went over.
 void HandOver(DownloadManager &manager, QStringList addresses, const QString &name,
               QObject *context, const std::function<void(bool)> &done);
+
+// The channel (its shown name and address) to the download manager: nothing chosen, or an
+// address the manager cannot take, is said as it is; a metafile is fetched (once the manager
+// is there) and its addresses go over. Any other failure says the manager may be missing.
+// The answers are taken while context (the window that asked) lives.
+void DownloadByFlashGet(const QString &name, const QString &url, DownloadManager &manager,
+                        TransferFactory &network, Dialogs &dialogs, QObject *context);
 
 } // namespace ChannelCommands

@@ -380,55 +380,9 @@ void frmNetChannel::OpenVolumeControl() {
 }
 
 void frmNetChannel::DownloadByFlashGet() {
-    const QString name = ChannelCommands::SelectedName(*channels_);
-    const QString url = ChannelCommands::SelectedUrl(*channels_);
-    auto fail = [this] {
-        session_.dialogs().message(ChannelCommands::TextNoDownloadManager, Dialogs::Icon::Warning);
-    };
-    // Nothing chosen, or an address the manager cannot take: said as it is, not as a missing
-    // manager.
-    if (Spaces::IsBlank(url))
-        return session_.dialogs().message(ChannelCommands::TextNothingChosen,
-                                          Dialogs::Icon::Information);
-    if (const QString why = DownloadName::RefusalText(Spaces::Trim(url)); !why.isEmpty())
-        return session_.dialogs().message(why, Dialogs::Icon::Information);
-    auto handOver = [this, fail, name](const QStringList &addresses) {
-        ChannelCommands::HandOver(session_.downloadManager(), addresses, name, this,
-                                  [fail](bool ok) {
-                                      if (!ok)
-                                          fail();
-                                  });
-    };
-    if (!ChannelCommands::NamesMetafile(url))
-        return handOver({url});
-    // The manager is reached first: with none, the metafile is not fetched at all.
-    session_.downloadManager().open(this, [this, url, fail, handOver](bool reached) {
-        if (reached)
-            handOverMetafile(url, fail, handOver);
-        else
-            fail();
-    });
-}
-
-void frmNetChannel::handOverMetafile(const QString &url, const std::function<void()> &fail,
-                                     const std::function<void(const QStringList &)> &handOver) {
-    // The metafile is fetched on a transfer of its own, so the window stays usable meanwhile;
-    // its addresses go over once it is in.
-    auto *fetch = new FetchTexts(session_.network(), {url}, this);
-    connect(fetch, &FetchTexts::fetched, this,
-            [this, fetch, fail, handOver](int, const QString &text, bool ok) {
-                fetch->deleteLater();
-                if (!ok)
-                    return fail();
-                const QStringList addresses = ChannelCommands::MetafileAddresses(text);
-                // A live channel's streams are no files the manager fetches: said as it is.
-                for (const QString &address : addresses)
-                    if (const QString why = DownloadName::RefusalText(Spaces::Trim(address));
-                        !why.isEmpty())
-                        return session_.dialogs().message(why, Dialogs::Icon::Information);
-                handOver(addresses);
-            });
-    fetch->start();
+    ChannelCommands::DownloadByFlashGet(
+        ChannelCommands::SelectedName(*channels_), ChannelCommands::SelectedUrl(*channels_),
+        session_.downloadManager(), session_.network(), session_.dialogs(), this);
 }
 
 void frmNetChannel::btnMoreOperation_Click() {

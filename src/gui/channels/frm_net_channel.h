@@ -87,8 +87,6 @@ private:
     // The player's line says the channel cannot be played.
     void ShowCannotPlay();
     void DownloadByFlashGet();
-    void handOverMetafile(const QString &url, const std::function<void()> &fail,
-                          const std::function<void(const QStringList &)> &handOver);
     void OpenVolumeControl();
     void failLoading();
 
