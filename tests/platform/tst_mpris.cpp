@@ -142,6 +142,17 @@ private slots:
         callPlayer("PlayPause");
         callPlayer("Play");
         QCOMPARE(fakes.player.calls, QStringList({"paused:0", "paused:0"}));
+
+        // A client sets the volume (0 to 1) as the player's slider does (0 to 100).
+        fakes.player.calls.clear();
+        QDBusMessage set = QDBusMessage::createMethodCall(
+            MprisService::ServiceName, Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Set"));
+        set << player << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(0.5));
+        QCOMPARE(
+            QDBusConnection(QStringLiteral("client")).call(set, QDBus::BlockWithGui, 5000).type(),
+            QDBusMessage::ReplyMessage);
+        QCOMPARE(fakes.player.calls, QStringList{"volume:50"});
     }
 
     void withoutABusTheProgramGoesOn() {

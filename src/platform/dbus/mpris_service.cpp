@@ -3,11 +3,15 @@
 #include "lists/playback_controller.h"
 #include "ports/stream_player.h"
 
-#include <QDBusAbstractAdaptor>
+#include "mpris_player_adaptor.h"
+#include "mpris_root_adaptor.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 const QString MprisService::ServiceName = QStringLiteral("org.mpris.MediaPlayer2.tonaply");
 const QString MprisService::DesktopEntry = QStringLiteral("org.tonaply.Tonaply");
@@ -16,83 +20,14 @@ namespace {
 const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
-class RootAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
-    Q_PROPERTY(bool CanQuit READ canQuit)
-    Q_PROPERTY(bool CanRaise READ canRaise)
-    Q_PROPERTY(bool HasTrackList READ hasTrackList)
-    Q_PROPERTY(QString Identity READ identity)
-    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
-    Q_PROPERTY(QStringList SupportedUriSchemes READ none)
-    Q_PROPERTY(QStringList SupportedMimeTypes READ none)
-public:
-    RootAdaptor(MprisService *service) : QDBusAbstractAdaptor(service), service_(service) {}
-    bool canQuit() const { return true; }
-    bool canRaise() const { return true; }
-    bool hasTrackList() const { return false; }
-    QString identity() const { return QStringLiteral("Tonaply"); }
-    QString desktopEntry() const { return MprisService::DesktopEntry; }
-    QStringList none() const { return {}; }
-public slots:
-    void Raise() { service_->Raise(); }
-    void Quit() { service_->Quit(); }
-
-private:
-    MprisService *service_;
-};
-
-class PlayerAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
-    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(double Rate READ rate)
-    Q_PROPERTY(double MinimumRate READ rate)
-    Q_PROPERTY(double MaximumRate READ rate)
-    Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(double Volume READ volume)
-    Q_PROPERTY(qlonglong Position READ position)
-    Q_PROPERTY(bool CanGoNext READ canGoNext)
-    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
-    Q_PROPERTY(bool CanPlay READ yes)
-    Q_PROPERTY(bool CanPause READ yes)
-    Q_PROPERTY(bool CanSeek READ no)
-    Q_PROPERTY(bool CanControl READ yes)
-public:
-    PlayerAdaptor(MprisService *service) : QDBusAbstractAdaptor(service), service_(service) {}
-    QString playbackStatus() const { return service_->playbackStatus(); }
-    double rate() const { return 1.0; }
-    QVariantMap metadata() const { return service_->metadata(); }
-    double volume() const { return service_->player().volume() / 100.0; }
-    qlonglong position() const {
-        return static_cast<qlonglong>(service_->player().position() * 1e6);
-    }
-    bool canGoNext() const { return service_->canGoNext(); }
-    bool canGoPrevious() const { return service_->canGoPrevious(); }
-    bool yes() const { return true; }
-    bool no() const { return false; }
-public slots:
-    void Play() { service_->Play(); }
-    void Pause() { service_->Pause(); }
-    void PlayPause() { service_->PlayPause(); }
-    void Stop() { service_->Stop(); }
-    void Next() { service_->Next(); }
-    void Previous() { service_->Previous(); }
-    void Seek(qlonglong) {}
-    void SetPosition(const QDBusObjectPath &, qlonglong) {}
-    void OpenUri(const QString &) {}
-
-private:
-    MprisService *service_;
-};
 } // namespace
 
 MprisService::MprisService(StreamPlayer &player, PlaybackController &playback, QWidget &mainWindow,
                            QDBusConnection bus, QObject *parent)
     : QObject(parent), player_(player), playback_(playback), mainWindow_(mainWindow),
       bus_(std::move(bus)) {
-    new RootAdaptor(this);
-    new PlayerAdaptor(this);
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this);
     connect(&player_, &StreamPlayer::playStateChanged, this, [this] {
         changed({{QStringLiteral("PlaybackStatus"), playbackStatus()}});
     });
@@ -160,6 +95,23 @@ void MprisService::changed(const QVariantMap &properties) {
     bus_.send(signal);
 }
 
+double MprisService::volume() const {
+    return player_.volume() / 100.0;
+}
+
+void MprisService::setVolume(double volume) {
+    player_.setVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
+}
+
+qlonglong MprisService::position() const {
+    return static_cast<qlonglong>(player_.position() * 1e6);
+}
+
+// Seeking is not offered (CanSeek is false): the calls are taken and do nothing.
+void MprisService::Seek(qlonglong) {}
+void MprisService::SetPosition(const QDBusObjectPath &, qlonglong) {}
+void MprisService::OpenUri(const QString &) {}
+
 void MprisService::Play() {
     if (player_.playState() == StreamPlayer::Paused)
         player_.setPaused(false);
@@ -202,5 +154,3 @@ void MprisService::Quit() {
     // Closing the main window ends the program as its close button does.
     mainWindow_.close();
 }
-
-#include "mpris_service.moc"

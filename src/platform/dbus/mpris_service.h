@@ -3,8 +3,10 @@
 #include "platform_layer.h"
 
 #include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class PlaybackController;
@@ -13,9 +15,32 @@ class QWidget;
 
 // Tonaply on the desktop's media bus (MPRIS 2, "org.mpris.MediaPlayer2.tonaply"): media keys
 // and the desktop's media widgets see what the main window's player plays and drive it. The
-// program runs the same without a session bus.
+// program runs the same without a session bus. The bus adaptors are generated from the
+// interfaces' XML; they read the properties and call the slots below by their bus names.
 class MprisService : public QObject {
     Q_OBJECT
+    // org.mpris.MediaPlayer2
+    Q_PROPERTY(bool CanQuit READ yes)
+    Q_PROPERTY(bool CanRaise READ yes)
+    Q_PROPERTY(bool HasTrackList READ no)
+    Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ none)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ none)
+    // org.mpris.MediaPlayer2.Player
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(double MinimumRate READ rate)
+    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
+    Q_PROPERTY(bool CanPlay READ yes)
+    Q_PROPERTY(bool CanPause READ yes)
+    Q_PROPERTY(bool CanSeek READ no)
+    Q_PROPERTY(bool CanControl READ yes)
 public:
     static const QString ServiceName;
     static const QString DesktopEntry;
@@ -27,12 +52,26 @@ public:
     // Whether the service is on the bus.
     bool registered() const { return registered_; }
 
-    // What the Player interface reports.
+    // What the interfaces report.
     QString playbackStatus() const;
     QVariantMap metadata() const;
     bool canGoNext() const { return hasNext_; }
     bool canGoPrevious() const { return hasPrevious_; }
+    QString identity() const { return QStringLiteral("Tonaply"); }
+    QString desktopEntry() const { return DesktopEntry; }
+    QStringList none() const { return {}; }
+    bool yes() const { return true; }
+    bool no() const { return false; }
+    double rate() const { return 1.0; }
+    // The player plays at its own speed only.
+    void setRate(double) {}
+    double volume() const;
+    void setVolume(double volume);
+    qlonglong position() const;
 
+    StreamPlayer &player() const { return player_; }
+
+public slots:
     // The Player interface's methods.
     void Play();
     void Pause();
@@ -40,11 +79,15 @@ public:
     void Stop();
     void Next();
     void Previous();
+    void Seek(qlonglong offset);
+    void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
+    void OpenUri(const QString &uri);
     // The root interface's.
     void Raise();
     void Quit();
 
-    StreamPlayer &player() const { return player_; }
+signals:
+    void Seeked(qlonglong position);
 
 private:
     void changed(const QVariantMap &properties);
