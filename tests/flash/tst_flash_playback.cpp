@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -102,6 +103,38 @@ private slots:
         const QImage first = ScreenPicture(area);
         QTRY_VERIFY_WITH_TIMEOUT(ScreenPicture(area) != first, 5000);
         QVERIFY(fakes.dialogs.messages.isEmpty());
+    }
+
+    // A new player shows black from its first frame until the animation draws: never a white
+    // page flashing up (in full screen the whole screen would flash).
+    void aNewPlayerNeverFlashesWhite() {
+        QString reason;
+        QWidget frame;
+        frame.setStyleSheet(QStringLiteral("background: black"));
+        frame.resize(320, 240);
+        std::unique_ptr<FlashPlayer> player(viewer.newFlashPlayer(nullptr, &reason));
+        QVERIFY2(player, qPrintable(reason));
+        QWidget *view = player->view();
+        view->setParent(&frame);
+        view->setGeometry(frame.rect());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto whitePixels = [](const QImage &image) {
+            int n = 0;
+            for (int y = 0; y < image.height(); y += 4)
+                for (int x = 0; x < image.width(); x += 4)
+                    if (QColor(image.pixel(x, y)).value() > 200)
+                        ++n;
+            return n;
+        };
+        int mostWhite = 0;
+        for (QElapsedTimer clock; !clock.isValid() || clock.elapsed() < 2000;) {
+            if (!clock.isValid())
+                clock.start();
+            mostWhite = std::max(mostWhite, whitePixels(ScreenPicture(view)));
+            QTest::qWait(20);
+        }
+        QCOMPARE(mostWhite, 0);
     }
 
     // The page stays where it is, opens no window, reads no local file and reaches no host

@@ -87,6 +87,9 @@ RuffleFlashPlayer::RuffleFlashPlayer(const QString &folder, QObject *parent)
             [](QWebEngineDownloadRequest *download) { download->cancel(); });
     const QUrl home = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("player.html")));
     page_ = new GuardedPage(profile_, home, this);
+    // Black, as the player area around it, from the first frame: a web page is white until it
+    // draws, and a new player flashed white (the whole screen, in full screen).
+    page_->setBackgroundColor(Qt::black);
     QWebEngineSettings *s = page_->settings();
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     // The animation may talk to the host it came from; the guard refuses every other.
