@@ -11,6 +11,7 @@
 #include "flash/flash_catalogue.h"
 #include "flash/flash_update.h"
 #include "installer/private_installer.h"
+#include "installer_waits.h"
 #include "lists/song_list.h"
 #include "main/extra_windows.h"
 #include "mpv/mpv_media_player.h"
@@ -40,15 +41,6 @@ Q_DECLARE_METATYPE(Fault::Kind)
 
 namespace {
 
-// Waits (in the test) for the installer's answer.
-bool fetched(Installer &installer, const QString &url) {
-    QObject context;
-    std::optional<bool> ok;
-    installer.download(url, &context, [&ok](bool came) { ok = came; });
-    if (!QTest::qWaitFor([&ok] { return ok.has_value(); }, 60000))
-        return false;
-    return *ok;
-}
 const QString Demo = QStringLiteral(TONAPLY_DEMO_DATA);
 // Short time-outs, so a row that waits for one does not wait long; the drip is faster than
 // any of them, so only an overall deadline ends it.
@@ -285,7 +277,7 @@ private slots:
             // Run only when it came whole; a failed one leaves nothing behind.
             QTemporaryDir base;
             PrivateInstaller installer(base.path(), TimeoutMs, 2 * TimeoutMs);
-            const bool ok = fetched(installer, data + "media/song1.mp3");
+            const bool ok = InstallerFetched(installer, data + "media/song1.mp3");
             QCOMPARE(ok, through);
             QCOMPARE(QDir(base.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
                      through ? 1 : 0);

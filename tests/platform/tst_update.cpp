@@ -3,6 +3,7 @@
 // the program with a newer version announced, in a child process: the message, the installer
 // started (it leaves a marker), the process ended before the window, the playlist untouched.
 #include "installer/private_installer.h"
+#include "installer_waits.h"
 #include "net/test_http_server.h"
 
 #include <QDir>
@@ -17,15 +18,6 @@
 
 namespace {
 
-// Waits (in the test) for the installer's answer.
-bool fetched(Installer &installer, const QString &url) {
-    QObject context;
-    std::optional<bool> ok;
-    installer.download(url, &context, [&ok](bool came) { ok = came; });
-    if (!QTest::qWaitFor([&ok] { return ok.has_value(); }, 60000))
-        return false;
-    return *ok;
-}
 const std::string Script = "#!/bin/sh\necho ran > \"$TONAPLY_TEST_MARKER\"\n";
 
 QByteArray fileBytes(const QString &path) {
@@ -104,7 +96,7 @@ private slots:
         QFETCH(QString, url);
         QTemporaryDir base;
         PrivateInstaller installer(base.path());
-        QVERIFY(!fetched(installer, url));
+        QVERIFY(!InstallerFetched(installer, url));
         QVERIFY(installer.path().isEmpty());
         QVERIFY(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
         installer.start(); // nothing to start
@@ -132,7 +124,7 @@ private slots:
     void aWholeInstallerIsKeptPrivatelyAndStarts() {
         QTemporaryDir base;
         PrivateInstaller installer(base.path());
-        QVERIFY(fetched(installer, http.url("/setup.exe")));
+        QVERIFY(InstallerFetched(installer, http.url("/setup.exe")));
         const QFileInfo file(installer.path());
         QCOMPARE(fileBytes(file.filePath()), QByteArray::fromStdString(Script));
         QCOMPARE(file.fileName(), QStringLiteral("setup.exe"));
