@@ -119,6 +119,14 @@ void handToAria2(TestHttpServer &http) {
     }
     std::sort(times.begin(), times.end());
     std::printf("aria2: 1,000 songs in one multicall, median of 5: %.1f ms\n", times[2]);
+    {
+        QElapsedTimer t;
+        t.start();
+        Aria2Waits::reached(manager);
+        // What each hand-off does first: is the manager there and answering?
+        std::printf("aria2: reached again (no song), as every hand-off begins: %.1f ms\n",
+                    t.nsecsElapsed() / 1e6);
+    }
     Aria2Waits::called(manager, QStringLiteral("aria2.forceShutdown"), {});
 }
 
