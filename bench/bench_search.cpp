@@ -14,6 +14,7 @@
 #include "search/search_flow.h"
 #include "search/search_query.h"
 #include "shell/session.h"
+#include "window_controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -140,7 +141,7 @@ int main(int argc, char *argv[]) {
     ExtraWindows extra(session);
     frmSearchMusic window(session, extra);
     (void)ShowLoaded(window);
-    window.Combo1->setEditText(QStringLiteral("月亮"));
+    ui(window).Combo1->setEditText(QStringLiteral("月亮"));
     // Once with the window on the screen (each page's results are painted as they come),
     // once with it hidden (the search logic alone).
     const double fetches = medianMs(bare);
@@ -188,8 +189,8 @@ int main(int argc, char *argv[]) {
     ExtraWindows bigExtra(bigSession);
     frmSearchMusic singer(bigSession, bigExtra);
     (void)ShowLoaded(singer);
-    singer.Combo1->setEditText(QStringLiteral("周杰伦"));
-    singer.optMusicFileType[1]->setChecked(true); // MP3
+    ui(singer).Combo1->setEditText(QStringLiteral("周杰伦"));
+    ui(singer).optMusicFileType[1]->setChecked(true); // MP3
     {
         std::vector<double> bareBig;
         for (int r = 0; r < std::min(repeats, 3); ++r) {

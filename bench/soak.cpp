@@ -28,6 +28,7 @@
 #include "net/test_http_server.h"
 #include "search/search_flow.h"
 #include "shell/session.h"
+#include "window_controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -129,7 +130,7 @@ struct Program {
     // One search as the user makes it: keyword, "搜索", wait for the controls to unlock.
     bool search(int n) {
         clearList(window->searchList());
-        window->Combo1->setEditText(QString::fromUtf8(Keywords[n % std::size(Keywords)]));
+        ui(*window).Combo1->setEditText(QString::fromUtf8(Keywords[n % std::size(Keywords)]));
         QEventLoop loop;
         QObject::connect(window->searchFlow(), &SearchFlow::unlocked, &loop, &QEventLoop::quit);
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);

@@ -13,6 +13,7 @@
 #include "main/player_area.h"
 #include "main_window_loaded.h"
 #include "ui/shown_tool_tip.h"
+#include "window_controls.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -102,28 +103,28 @@ private slots:
         QVERIFY(!w.mask().isEmpty());
         // Given once the window is shown; the desktop's task bar shows it.
         QCOMPARE(w.windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
-        QVERIFY(w.optMusicFileType[0]->isChecked());
-        QCOMPARE(w.optMusicFileType[0]->text(), QStringLiteral("RM"));
-        QCOMPARE(w.optMusicFileType[1]->text(), QStringLiteral("MP3"));
-        QVERIFY(w.mnuMoreSearcher[0]->isChecked());
-        QVERIFY(!w.mnuMoreSearcher[1]->isChecked());
-        QCOMPARE(w.lblSearch->text(), QStringLiteral("搜索"));
-        QCOMPARE(w.lblStop->text(), QStringLiteral("停止"));
-        QCOMPARE(w.lblMoreOperation->text(), QStringLiteral("↓"));
+        QVERIFY(ui(w).optMusicFileType[0]->isChecked());
+        QCOMPARE(ui(w).optMusicFileType[0]->text(), QStringLiteral("RM"));
+        QCOMPARE(ui(w).optMusicFileType[1]->text(), QStringLiteral("MP3"));
+        QVERIFY(ui(w).mnuMoreSearcher[0]->isChecked());
+        QVERIFY(!ui(w).mnuMoreSearcher[1]->isChecked());
+        QCOMPARE(ui(w).lblSearch->text(), QStringLiteral("搜索"));
+        QCOMPARE(ui(w).lblStop->text(), QStringLiteral("停止"));
+        QCOMPARE(ui(w).lblMoreOperation->text(), QStringLiteral("↓"));
         QCOMPARE(w.playList().count(), 2);
         QCOMPARE(w.playList().name(0), QStringLiteral("MP3→月亮代表我的心"));
         QCOMPARE(w.playList().selectedEntries(), QList<int>{1});
-        QCOMPARE(w.lblPlayListCount->text(), QStringLiteral("↓ 000002首"));
-        QCOMPARE(w.lstPlayListSongName->toolTip(),
+        QCOMPARE(ui(w).lblPlayListCount->text(), QStringLiteral("↓ 000002首"));
+        QCOMPARE(ui(w).lstPlayListSongName->toolTip(),
                  QStringLiteral("回车播放(更多功能单击鼠标右键)"));
     }
 
     void closingSavesThePlaylistAndEndsTheProgram() {
         Fixture f;
-        QCOMPARE(f.window->lblPlayListCount->text(), QStringLiteral("↓ 000000首"));
+        QCOMPARE(ui(*f.window).lblPlayListCount->text(), QStringLiteral("↓ 000000首"));
         f.window->playList().append(Song{"a", "x"});
-        QCOMPARE(f.window->lblPlayListCount->text(), QStringLiteral("↓ 000001首"));
-        click(f.window->lblCloseButton);
+        QCOMPARE(ui(*f.window).lblPlayListCount->text(), QStringLiteral("↓ 000001首"));
+        click(ui(*f.window).lblCloseButton);
         QCOMPARE(f.savedPlaylist(), QByteArray("a\r\nx\r\n"));
         QCOMPARE(f.ended, 1);
         QVERIFY(f.dialogs.messages.isEmpty());
@@ -252,14 +253,14 @@ private slots:
         Fixture f;
         frmSearchMusic &w = *f.window;
         f.dialogs.onMenu = [&](QMenu *menu) { return menu->actions().at(1); };
-        click(w.lblMoreOperation);
-        QCOMPARE(f.dialogs.menusShown, QList<QMenu *>{w.mnuMoreOperation});
-        QVERIFY(!w.mnuMoreSearcher[0]->isChecked());
-        QVERIFY(w.mnuMoreSearcher[1]->isChecked());
+        click(ui(w).lblMoreOperation);
+        QCOMPARE(f.dialogs.menusShown, QList<QMenu *>{ui(w).mnuMoreOperation});
+        QVERIFY(!ui(w).mnuMoreSearcher[0]->isChecked());
+        QVERIFY(ui(w).mnuMoreSearcher[1]->isChecked());
         w.mnuMoreSearcher_Click(1); // the checked item stays checked
-        QVERIFY(w.mnuMoreSearcher[1]->isChecked());
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuMoreExit; };
-        click(w.lblMoreOperation);
+        QVERIFY(ui(w).mnuMoreSearcher[1]->isChecked());
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuMoreExit"); };
+        click(ui(w).lblMoreOperation);
         QCOMPARE(f.ended, 1);
         QCOMPARE(f.savedPlaylist(), QByteArray());
     }
@@ -304,7 +305,7 @@ private slots:
         Fixture f;
         SongList &list = onPlayList ? f.window->playList() : f.window->searchList();
         QListView *view =
-            onPlayList ? f.window->lstPlayListSongName : f.window->lstSearchListSongName;
+            onPlayList ? ui(*f.window).lstPlayListSongName : ui(*f.window).lstSearchListSongName;
         f.fill(list, entries);
         list.clearSelection();
         for (int r : selected)
@@ -330,23 +331,23 @@ private slots:
         for (int r : {1, 2, 3})
             w.playList().setSelected(r, true);
         w.playList().setCurrentEntry(2);
-        sendMouse(w.lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
-        QVERIFY(!w.mnuPlayListUp->isEnabled());
+        sendMouse(ui(w).lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        QVERIFY(!ui(w).action("mnuPlayListUp")->isEnabled());
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.lstSearchListSongName->setFocus();
-        QTest::keyClick(w.lstSearchListSongName, Qt::Key_F4);
+        ui(w).lstSearchListSongName->setFocus();
+        QTest::keyClick(ui(w).lstSearchListSongName, Qt::Key_F4);
         QCOMPARE(w.playList().name(2), QStringLiteral("MP3→歌2"));
 
         w.playList().clearSelection();
         w.playList().setSelected(2, true);
-        sendMouse(w.lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
-        QVERIFY(w.mnuPlayListUp->isEnabled());
+        sendMouse(ui(w).lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        QVERIFY(ui(w).action("mnuPlayListUp")->isEnabled());
         // F4 works from the other list too.
-        QTest::keyClick(w.lstSearchListSongName, Qt::Key_F4);
+        QTest::keyClick(ui(w).lstSearchListSongName, Qt::Key_F4);
         QCOMPARE(w.playList().name(1), QStringLiteral("MP3→歌2"));
-        QTest::keyClick(w.lstSearchListSongName, Qt::Key_F5);
-        QTest::keyClick(w.lstSearchListSongName, Qt::Key_F5);
+        QTest::keyClick(ui(w).lstSearchListSongName, Qt::Key_F5);
+        QTest::keyClick(ui(w).lstSearchListSongName, Qt::Key_F5);
         QCOMPARE(w.playList().name(3), QStringLiteral("MP3→歌2"));
         QCOMPARE(w.playList().selectedEntries(), QList<int>{3});
     }
@@ -357,19 +358,20 @@ private slots:
         f.fill(w.searchList(), 4);
         w.searchList().setSelected(1, true);
         w.searchList().setSelected(3, true);
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuSearchListAddToPlayList; };
-        sendMouse(w.lstSearchListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuSearchListAddToPlayList"); };
+        sendMouse(ui(w).lstSearchListSongName->viewport(), QEvent::MouseButtonPress,
+                  Qt::RightButton);
         QCOMPARE(w.playList().count(), 2);
-        QCOMPARE(w.lblPlayListCount->text(), QStringLiteral("↓ 000002首"));
+        QCOMPARE(ui(w).lblPlayListCount->text(), QStringLiteral("↓ 000002首"));
 
         w.playList().setCurrentEntry(0);
         w.playList().clearSelection();
         w.playList().setSelected(0, true);
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuPlayListCopySongName; };
-        sendMouse(w.lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuPlayListCopySongName"); };
+        sendMouse(ui(w).lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
         QCOMPARE(f.clipboard.text, QStringLiteral("歌1"));
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuPlayListCopySongUrl; };
-        sendMouse(w.lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuPlayListCopySongUrl"); };
+        sendMouse(ui(w).lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
         QCOMPARE(f.clipboard.text, QStringLiteral("http://h/1"));
     }
 
@@ -379,8 +381,9 @@ private slots:
         f.fill(w.searchList(), 3);
         w.searchList().setSelected(2, true);
         w.searchList().setCurrentEntry(2);
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuSearchListDownload; };
-        sendMouse(w.lstSearchListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuSearchListDownload"); };
+        sendMouse(ui(w).lstSearchListSongName->viewport(), QEvent::MouseButtonPress,
+                  Qt::RightButton);
         QCOMPARE(f.fakes.downloadDialog.asked.size(), 1);
         QCOMPARE(f.fakes.downloadDialog.asked[0].url, QStringLiteral("http://h/2"));
         QCOMPARE(f.fakes.downloadDialog.asked[0].title, QStringLiteral("歌2"));
@@ -389,8 +392,8 @@ private slots:
         w.playList().clearSelection();
         w.playList().setSelected(1, true);
         w.playList().setSelected(3, true);
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuPlayListDownloadByFlashGet; };
-        sendMouse(w.lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuPlayListDownloadByFlashGet"); };
+        sendMouse(ui(w).lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
         QCOMPARE(f.fakes.downloadManager.addUrlListCalls,
                  QList<QStringList>({{QStringLiteral("http://data.example/"), "http://h/1", "歌1",
                                       "http://h/3", "歌3"}}));
@@ -398,12 +401,13 @@ private slots:
         frmDownloads *downloads = f.extra->downloads();
         QVERIFY(downloads && downloads->isVisible());
         downloads->close();
-        w.mnuMoreDownloads->trigger();
+        ui(w).action("mnuMoreDownloads")->trigger();
         QVERIFY(downloads->isVisible());
 
         f.dialogs.inputAnswers.enqueue(QStringLiteral("歌2"));
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuSearchListSearchSongWord; };
-        sendMouse(w.lstSearchListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuSearchListSearchSongWord"); };
+        sendMouse(ui(w).lstSearchListSongName->viewport(), QEvent::MouseButtonPress,
+                  Qt::RightButton);
         QCOMPARE(f.fakes.shell.opened.size(), 1);
         QVERIFY(f.fakes.shell.opened[0].endsWith(QStringLiteral("&word=歌2")));
     }
@@ -413,24 +417,24 @@ private slots:
     void theLinkBarOpensTheLibraryOnceAndShowsTheUsage() {
         Fixture f;
         frmSearchMusic &w = *f.window;
-        QLabel *library = w.Label2[0];
+        QLabel *library = ui(w).Label2[0];
         QCOMPARE(library->text(), QStringLiteral("歌库"));
         sendMouse(library, QEvent::MouseButtonPress, Qt::RightButton);
         sendMouse(library, QEvent::MouseButtonRelease, Qt::RightButton);
         QVERIFY(!f.extra->musicLibrary());
         sendMouse(library, QEvent::MouseButtonPress, Qt::LeftButton);
         QCOMPARE(library->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-        QVERIFY(w.Shape5->isVisible());
-        QCOMPARE(w.Shape5->geometry(), library->geometry());
+        QVERIFY(ui(w).Shape5->isVisible());
+        QCOMPARE(ui(w).Shape5->geometry(), library->geometry());
         sendMouse(library, QEvent::MouseButtonRelease, Qt::LeftButton, {-40, 90});
         QCOMPARE(library->palette().color(QPalette::WindowText), QColor(Qt::black));
-        QVERIFY(!w.Shape5->isVisible());
+        QVERIFY(!ui(w).Shape5->isVisible());
         QPointer<frmMusicLibrary> window = f.extra->musicLibrary();
         QVERIFY(window && window->isVisible());
         click(library);
         QCOMPARE(f.extra->musicLibrary(), window.data());
 
-        click(w.Label2[5]);
+        click(ui(w).Label2[5]);
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.dialogs.messages[0].icon, Dialogs::Icon::Information);
         const QStringList lines = f.dialogs.messages[0].text.split(QStringLiteral("\r\n"));
@@ -446,20 +450,20 @@ private slots:
     void theLinkBarOpensTheChannelWindows() {
         Fixture f;
         frmSearchMusic &w = *f.window;
-        QCOMPARE(w.Label2[1]->text(), QStringLiteral("电视"));
-        click(w.Label2[1]);
+        QCOMPARE(ui(w).Label2[1]->text(), QStringLiteral("电视"));
+        click(ui(w).Label2[1]);
         QVERIFY(f.extra->netTv() && f.extra->netTv()->isLoading());
         QCOMPARE(f.fakes.network.last()->pending,
                  QStringLiteral("http://data.example/netradiotv/file0.txt"));
-        click(w.Label2[2]);
+        click(ui(w).Label2[2]);
         QVERIFY(f.extra->netMovie());
         QCOMPARE(f.fakes.network.last()->pending,
                  QStringLiteral("http://data.example/netmovie/file0.txt"));
-        click(w.Label2[3]);
+        click(ui(w).Label2[3]);
         QVERIFY(f.extra->netMtv());
         QCOMPARE(f.fakes.network.last()->pending,
                  QStringLiteral("http://data.example/netmtv/file0.txt"));
-        click(w.Label2[4]);
+        click(ui(w).Label2[4]);
         QVERIFY(f.extra->netFlash() && f.extra->netFlash()->isLoading());
         // The main window stays as it was.
         QVERIFY(w.isVisible());
@@ -474,24 +478,27 @@ private slots:
         Fixture f;
         frmSearchMusic &w = *f.window;
         QStringList items;
-        for (QAction *a : w.mnuMoreOperation->actions())
+        for (QAction *a : ui(w).mnuMoreOperation->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items,
                  QStringList({"网络搜索引擎Ⅰ(&F)", "网络搜索引擎Ⅱ(&S)", "-", "播放开始歌曲(&S)",
                               "编辑开始歌曲(&E)", "-", "下载管理(&D)", "-", "软件说明(&H)",
                               "软件主页(&P)", "关于 Tonaply(&A)", "-", "退出(&X)"}));
-        QCOMPARE(w.mnuRealAudio->actions().last()->text(), QStringLiteral("关于 Tonaply(&A)"));
-        QVERIFY(w.mnuRealAudio->actions().at(w.mnuRealAudio->actions().size() - 2)->isSeparator());
+        QCOMPARE(ui(w).mnuRealAudio->actions().last()->text(), QStringLiteral("关于 Tonaply(&A)"));
+        QVERIFY(ui(w)
+                    .mnuRealAudio->actions()
+                    .at(ui(w).mnuRealAudio->actions().size() - 2)
+                    ->isSeparator());
 
-        w.mnuMoreHelp->trigger();
+        ui(w).action("mnuMoreHelp")->trigger();
         QCOMPARE(f.fakes.shell.files, QStringList{f.folder.filePath("help.htm")});
-        w.mnuMoreHomePage->trigger();
+        ui(w).action("mnuMoreHomePage")->trigger();
         QCOMPARE(f.fakes.shell.opened, QStringList{TONAPLY_HOME_PAGE});
         QVERIFY(f.dialogs.messages.isEmpty());
         // Without a browser the user is told, not left waiting.
         f.fakes.shell.browser = false;
-        w.mnuMoreHelp->trigger();
-        w.mnuMoreHomePage->trigger();
+        ui(w).action("mnuMoreHelp")->trigger();
+        ui(w).action("mnuMoreHomePage")->trigger();
         QCOMPARE(f.dialogs.messages.size(), 2);
         QCOMPARE(f.dialogs.messages[0].text,
                  Information::NoBrowserText(f.folder.filePath("help.htm")));
@@ -499,9 +506,9 @@ private slots:
         f.fakes.shell.browser = true;
         f.dialogs.messages.clear();
 
-        w.mnuMoreAbout->trigger();
-        w.mnuRealAudioAbout->trigger();
-        click(w.Label2[6]);
+        ui(w).action("mnuMoreAbout")->trigger();
+        ui(w).action("mnuRealAudioAbout")->trigger();
+        click(ui(w).Label2[6]);
         QCOMPARE(f.dialogs.abouts.size(), 3);
         const QStringList about = f.dialogs.abouts[0].split('|');
         QCOMPARE(about[0], QStringLiteral("Tonaply1.43"));
@@ -533,20 +540,20 @@ private slots:
         }
         // The keyboard's order: the keyword box, the type, the two lists, the buttons, the
         // links, then the window's own buttons.
-        QList<QWidget *> order{w.Combo1,
-                               w.optMusicFileType[0],
-                               w.optMusicFileType[1],
-                               w.lstSearchListSongName,
-                               w.lstPlayListSongName,
-                               w.lblSearch,
-                               w.lblStop,
-                               w.lblMoreOperation};
-        for (QLabel *link : w.Label2)
+        QList<QWidget *> order{ui(w).Combo1,
+                               ui(w).optMusicFileType[0],
+                               ui(w).optMusicFileType[1],
+                               ui(w).lstSearchListSongName,
+                               ui(w).lstPlayListSongName,
+                               ui(w).lblSearch,
+                               ui(w).lblStop,
+                               ui(w).lblMoreOperation};
+        for (QLabel *link : ui(w).Label2)
             order << link;
-        order << w.lblMinButton << w.lblCloseButton;
+        order << ui(w).lblMinButton << ui(w).lblCloseButton;
         QList<QWidget *> walked;
-        for (QWidget *at = w.Combo1->nextInFocusChain(); at != w.Combo1 && walked.size() < 99;
-             at = at->nextInFocusChain())
+        for (QWidget *at = ui(w).Combo1->nextInFocusChain();
+             at != ui(w).Combo1 && walked.size() < 99; at = at->nextInFocusChain())
             if (order.contains(at) && (at->focusPolicy() & Qt::TabFocus))
                 walked << at;
         QCOMPARE(walked, order.mid(1));
@@ -557,16 +564,16 @@ private slots:
         QCOMPARE(names, expected);
 
         // "帮助" by the keyboard, "关于" by the screen reader.
-        w.Label2[5]->setFocus();
-        QTest::keyClick(w.Label2[5], Qt::Key_Space);
+        ui(w).Label2[5]->setFocus();
+        QTest::keyClick(ui(w).Label2[5], Qt::Key_Space);
         QCOMPARE(f.dialogs.messages.size(), 1);
-        QAccessible::queryAccessibleInterface(w.Label2[6])
+        QAccessible::queryAccessibleInterface(ui(w).Label2[6])
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(f.dialogs.abouts.size(), 1);
         // "↓" by Enter opens its menu.
-        QTest::keyClick(w.lblMoreOperation, Qt::Key_Return);
-        QCOMPARE(f.dialogs.menusShown, QList<QMenu *>{w.mnuMoreOperation});
+        QTest::keyClick(ui(w).lblMoreOperation, Qt::Key_Return);
+        QCOMPARE(f.dialogs.menusShown, QList<QMenu *>{ui(w).mnuMoreOperation});
     }
 
     void theKeywordBoxOffersTheSingerNames() {
@@ -578,10 +585,10 @@ private slots:
         ExtraWindows extra(fakes.make());
         frmSearchMusic w(*fakes.session, extra);
         (void)ShowLoaded(w);
-        QCOMPARE(w.Combo1->count(), 3);
-        QCOMPARE(w.Combo1->itemText(0), QStringLiteral("陈嘉怡"));
-        QCOMPARE(w.Combo1->itemText(1), QString());
-        QCOMPARE(w.Combo1->currentText(), QString());
+        QCOMPARE(ui(w).Combo1->count(), 3);
+        QCOMPARE(ui(w).Combo1->itemText(0), QStringLiteral("陈嘉怡"));
+        QCOMPARE(ui(w).Combo1->itemText(1), QString());
+        QCOMPARE(ui(w).Combo1->currentText(), QString());
     }
 
     void exportAndImportThroughTheMenu() {
@@ -593,16 +600,16 @@ private slots:
         w.playList().setSelected(2, true);
         const QString file = f.folder.filePath("导出.hdm");
         f.dialogs.fileAnswers << file << QString() << file;
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuPlayListSave; };
-        sendMouse(w.lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuPlayListSave"); };
+        sendMouse(ui(w).lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
         QVERIFY(QFile::exists(file));
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuPlayListOpen; };
-        sendMouse(w.lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuPlayListOpen"); };
+        sendMouse(ui(w).lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
         QCOMPARE(w.playList().count(), 3); // cancelled
-        sendMouse(w.lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        sendMouse(ui(w).lstPlayListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
         QCOMPARE(w.playList().count(), 5);
         QCOMPARE(w.playList().name(4), QStringLiteral("MP3→歌2"));
-        QCOMPARE(w.lblPlayListCount->text(), QStringLiteral("↓ 000005首"));
+        QCOMPARE(ui(w).lblPlayListCount->text(), QStringLiteral("↓ 000005首"));
     }
 
     void deleteKeyAsksEvenWithNothingSelected() {
@@ -611,23 +618,23 @@ private slots:
         f.fill(w.searchList(), 3);
         w.searchList().clearSelection();
         f.dialogs.confirmAnswers << true << true;
-        QTest::keyClick(w.lstSearchListSongName, Qt::Key_Delete);
+        QTest::keyClick(ui(w).lstSearchListSongName, Qt::Key_Delete);
         QCOMPARE(f.dialogs.questions.size(), 1);
         QCOMPARE(w.searchList().count(), 3);
         w.searchList().setSelected(1, true);
-        QTest::keyClick(w.lstSearchListSongName, Qt::Key_Delete);
+        QTest::keyClick(ui(w).lstSearchListSongName, Qt::Key_Delete);
         QCOMPARE(w.searchList().count(), 2);
     }
 
     void minimisingHidesOnlyWhenTheTrayCanBringItBack() {
         Fixture f;
         frmSearchMusic &w = *f.window;
-        click(w.lblMinButton);
+        click(ui(w).lblMinButton);
         QVERIFY(w.isVisible());
         QVERIFY(w.isMinimized());
         w.showNormal();
         w.setTrayIconShown(true);
-        click(w.lblMinButton);
+        click(ui(w).lblMinButton);
         QVERIFY(!w.isVisible());
         w.showNormal();
         QVERIFY(w.isVisible());
@@ -639,9 +646,9 @@ private slots:
         Fixture f;
         QVERIFY(f.player.calls.contains("source:file://" + f.folder.filePath("start.ram")));
         QVERIFY(f.player.mouseEventReporting());
-        QVERIFY(f.window->mnuMoreLoopPlay->isChecked());
-        QVERIFY(!f.window->mnuRealAudioDoPrevItem->isEnabled());
-        QVERIFY(!f.window->mnuRealAudioDoNextItem->isEnabled());
+        QVERIFY(ui(*f.window).action("mnuMoreLoopPlay")->isChecked());
+        QVERIFY(!ui(*f.window).action("mnuRealAudioDoPrevItem")->isEnabled());
+        QVERIFY(!ui(*f.window).action("mnuRealAudioDoNextItem")->isEnabled());
     }
 
     void aRightClickOnThePlayerShowsItsMenuOnce() {
@@ -649,7 +656,7 @@ private slots:
         f.player.reportRightClick(5, 5);
         QTRY_COMPARE(f.dialogs.menusShown.size(), 1);
         QTest::qWait(50);
-        QCOMPARE(f.dialogs.menusShown, QList<QMenu *>{f.window->mnuRealAudio});
+        QCOMPARE(f.dialogs.menusShown, QList<QMenu *>{ui(*f.window).mnuRealAudio});
     }
 
     void enterAndTheMenuPlayFromTheCurrentSong() {
@@ -658,7 +665,7 @@ private slots:
         f.fill(w.playList(), 3);
         w.playList().setCurrentEntry(2);
         f.player.calls.clear();
-        QTest::keyClick(w.lstPlayListSongName, Qt::Key_Return);
+        QTest::keyClick(ui(w).lstPlayListSongName, Qt::Key_Return);
         QCOMPARE(f.player.calls.size(), 4);
         QVERIFY(f.player.calls[2].endsWith(".ram"));
         QFile metafile(f.player.calls[2].mid(7));
@@ -668,14 +675,14 @@ private slots:
         f.player.title = QStringLiteral("歌2");
         f.player.next = true;
         f.player.raiseState(StreamPlayer::Playing);
-        QCOMPARE(w.lblOpenedSongName->text(), QStringLiteral("→歌2"));
-        QVERIFY(w.mnuRealAudioDoNextItem->isEnabled());
-        QVERIFY(!w.mnuRealAudioDoPrevItem->isEnabled());
+        QCOMPARE(ui(w).lblOpenedSongName->text(), QStringLiteral("→歌2"));
+        QVERIFY(ui(w).action("mnuRealAudioDoNextItem")->isEnabled());
+        QVERIFY(!ui(w).action("mnuRealAudioDoPrevItem")->isEnabled());
         // A title with markup in it is shown as it is, in the label and in its tip.
         f.player.title = QStringLiteral("<i>歌</i> &amp; <br>2");
         f.player.raiseState(StreamPlayer::Playing);
-        QCOMPARE(w.lblOpenedSongName->textFormat(), Qt::PlainText);
-        QCOMPARE(shownToolTip(w.lblOpenedSongName->toolTip()),
+        QCOMPARE(ui(w).lblOpenedSongName->textFormat(), Qt::PlainText);
+        QCOMPARE(shownToolTip(ui(w).lblOpenedSongName->toolTip()),
                  QStringLiteral("→<i>歌</i> &amp; <br>2"));
     }
 
@@ -685,8 +692,9 @@ private slots:
         f.fill(w.searchList(), 3);
         w.show();
         f.player.calls.clear();
-        const QPoint second = w.lstSearchListSongName->visualRect(w.searchList().index(1)).center();
-        QTest::mouseDClick(w.lstSearchListSongName->viewport(), Qt::LeftButton, {}, second);
+        const QPoint second =
+            ui(w).lstSearchListSongName->visualRect(w.searchList().index(1)).center();
+        QTest::mouseDClick(ui(w).lstSearchListSongName->viewport(), Qt::LeftButton, {}, second);
         QTRY_COMPARE(f.player.calls.size(), 4);
         QFile metafile(f.player.calls[2].mid(7));
         QVERIFY(metafile.open(QIODevice::ReadOnly));
@@ -701,17 +709,18 @@ private slots:
         QTRY_COMPARE(f.dialogs.messages.size(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(f.dialogs.messages.size(), 1);
-        QVERIFY(!w.picPlayer->playButton->isEnabled());
+        QVERIFY(!qobject_cast<PlayerArea *>(ui(w).picPlayer)->playButton->isEnabled());
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("错误！您的电脑上可能没有安装RealOne软件。"));
         QCOMPARE(f.dialogs.messages[0].icon, Dialogs::Icon::Critical);
-        w.Combo1->setEditText(QStringLiteral("月亮"));
-        click(w.lblSearch);
+        ui(w).Combo1->setEditText(QStringLiteral("月亮"));
+        click(ui(w).lblSearch);
         QVERIFY(f.fakes.network.last()->pending.contains(QStringLiteral("p=月亮")));
         f.fill(w.searchList(), 2);
         w.searchList().setSelected(1, true);
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuSearchListAddToPlayList; };
-        sendMouse(w.lstSearchListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuSearchListAddToPlayList"); };
+        sendMouse(ui(w).lstSearchListSongName->viewport(), QEvent::MouseButtonPress,
+                  Qt::RightButton);
         QCOMPARE(w.playList().count(), 1);
     }
 
@@ -726,15 +735,16 @@ private slots:
             return !last.isEmpty() && view->viewport()->rect().contains(last);
         };
         QCOMPARE(w.playList().count(), 60);
-        QTRY_VERIFY(inView(w.lstPlayListSongName, w.playList()));
-        w.lstPlayListSongName->scrollToTop();
-        QVERIFY(!inView(w.lstPlayListSongName, w.playList()));
+        QTRY_VERIFY(inView(ui(w).lstPlayListSongName, w.playList()));
+        ui(w).lstPlayListSongName->scrollToTop();
+        QVERIFY(!inView(ui(w).lstPlayListSongName, w.playList()));
         f.fill(w.searchList(), 3);
         w.searchList().setSelected(0, true);
-        f.dialogs.onMenu = [&](QMenu *) { return w.mnuSearchListAddToPlayList; };
-        sendMouse(w.lstSearchListSongName->viewport(), QEvent::MouseButtonPress, Qt::RightButton);
+        f.dialogs.onMenu = [&](QMenu *) { return ui(w).action("mnuSearchListAddToPlayList"); };
+        sendMouse(ui(w).lstSearchListSongName->viewport(), QEvent::MouseButtonPress,
+                  Qt::RightButton);
         QCOMPARE(w.playList().count(), 61);
-        QTRY_VERIFY(inView(w.lstPlayListSongName, w.playList()));
+        QTRY_VERIFY(inView(ui(w).lstPlayListSongName, w.playList()));
     }
 
     void dragByTheBodyButNotByTheLists() {

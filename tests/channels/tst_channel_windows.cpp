@@ -7,6 +7,7 @@
 #include "main/extra_windows.h"
 #include "main/frm_waiting.h"
 #include "ui/window_probes.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,7 +139,7 @@ private slots:
         QCOMPARE(loaded.size(), 1);
         QVERIFY(w->isVisible());
         QVERIFY(!SplashShown());
-        QCOMPARE(w->lblFormCaption->text(), caption);
+        QCOMPARE(Control<QLabel>(*w, "lblFormCaption")->text(), caption);
         QCOMPARE(w->channels().count(), 5);
         QCOMPARE(w->channels().name(0), firstName);
         QCOMPARE(w->channels().selectedEntries(), QList<int>{0});
@@ -232,7 +233,7 @@ private slots:
         QCOMPARE(f.open(Kind::Movie), w.data());
         QVERIFY(w->isVisible());
         QVERIFY(f.open(Kind::Mtv) != w.data());
-        click(w->lblCloseButton);
+        click(Control<QLabel>(*w, "lblCloseButton"));
         QTRY_VERIFY(!w);
         QVERIFY(!f.windows->netMovie());
         QVERIFY(f.open(Kind::Movie));
@@ -264,8 +265,9 @@ private slots:
         QCOMPARE(w->mnuControl->title(), QStringLiteral("控制菜单(&C)"));
         QCOMPARE(MenuTexts(w->mnuControl), menu);
         QStringList captions;
-        for (QLabel *l : {w->lblOpen, w->lblStop, w->lblFullScreen, w->lblMoreOperation,
-                          w->lblMinButton, w->lblCloseButton})
+        for (QLabel *l :
+             {w->lblOpen, w->lblStop, w->lblFullScreen, w->lblMoreOperation,
+              Control<QLabel>(*w, "lblMinButton"), Control<QLabel>(*w, "lblCloseButton")})
             captions << l->text() + "|" + l->toolTip();
         QCOMPARE(captions, QStringList({"打开|打开", "停止|停止", "全屏|全屏", "↓|更多操作",
                                         "-|最小化", "×|关闭"}));

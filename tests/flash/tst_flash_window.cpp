@@ -9,6 +9,7 @@
 #include "main/extra_windows.h"
 #include "main/frm_waiting.h"
 #include "ui/window_probes.h"
+#include "window_controls.h"
 
 #include "main/information.h"
 #include <QAction>
@@ -88,7 +89,7 @@ private slots:
             t->answer(catalogue(file.left(file.size() - 3), 2));
         QVERIFY(w->isVisible());
         QVERIFY(!SplashShown());
-        QCOMPARE(w->lblFormCaption->text(), QStringLiteral("精彩动漫世界"));
+        QCOMPARE(Control<QLabel>(*w, "lblFormCaption")->text(), QStringLiteral("精彩动漫世界"));
         QCOMPARE(w->cboFlashType->currentIndex(), 1);
         QCOMPARE(w->flashList().count(), 3); // two entries and the arrow of the final line end
         QCOMPARE(w->flashList().name(0), QStringLiteral("→youxi0"));

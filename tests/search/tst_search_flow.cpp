@@ -8,6 +8,7 @@
 #include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
 #include "search/search_flow.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,12 +91,12 @@ struct Fixture {
         }
     }
     bool locked() {
-        return !w().Combo1->isEnabled() && !w().lblSearch->isEnabled() &&
-               !w().lblMoreOperation->isEnabled();
+        return !ui(w()).Combo1->isEnabled() && !ui(w()).lblSearch->isEnabled() &&
+               !ui(w()).lblMoreOperation->isEnabled();
     }
     bool isUnlocked() {
-        return w().Combo1->isEnabled() && w().lblSearch->isEnabled() &&
-               w().lblMoreOperation->isEnabled();
+        return ui(w()).Combo1->isEnabled() && ui(w()).lblSearch->isEnabled() &&
+               ui(w()).lblMoreOperation->isEnabled();
     }
 };
 } // namespace
@@ -105,8 +106,8 @@ class TestSearchFlow : public QObject {
 private slots:
     void anEmptyKeywordIsRefused() {
         Fixture f;
-        f.w().Combo1->setEditText(QStringLiteral("   "));
-        click(f.w().lblSearch);
+        ui(f.w()).Combo1->setEditText(QStringLiteral("   "));
+        click(ui(f.w()).lblSearch);
         QCOMPARE(f.fakes.dialogs.messages.size(), 1);
         QCOMPARE(f.fakes.dialogs.messages[0].text,
                  QStringLiteral("您没有输入任何搜索关键字哦。嘿嘿！"));
@@ -118,24 +119,24 @@ private slots:
     void aSearchLocksAppendsAndUnlocks() {
         Fixture f;
         f.w().searchList().append(Song{"RM.→earlier", "http://earlier.example/a.rm"});
-        f.w().Combo1->setEditText(QStringLiteral("月亮"));
-        click(f.w().lblSearch);
+        ui(f.w()).Combo1->setEditText(QStringLiteral("月亮"));
+        click(ui(f.w()).lblSearch);
         QVERIFY(f.locked());
-        QVERIFY(f.w().lblStop->isEnabled());
+        QVERIFY(ui(f.w()).lblStop->isEnabled());
         QCOMPARE(f.net()->requested,
                  QStringList{"http://one.example/search?p=月亮&mimetype=rm&b=1"});
         f.answerAll();
         QVERIFY(f.unlocked->wait(1000));
         QVERIFY(f.isUnlocked());
         // Pages that came within one frame were painted together; the last ones show now.
-        QVERIFY(f.w().lstSearchListSongName->updatesEnabled());
+        QVERIFY(ui(f.w()).lstSearchListSongName->updatesEnabled());
         QCOMPARE(f.w().searchList().count(), 26);
         QCOMPARE(f.w().searchList().name(0), QStringLiteral("RM.→earlier"));
         QVERIFY(f.w().searchList().name(1).startsWith(QStringLiteral("RM.→月亮")));
         QVERIFY(f.fakes.dialogs.questions.isEmpty());
         QCOMPARE(f.net()->requested.size(), 2); // engine I: 20 + 5
         // The newest result is the one selected, and in sight.
-        QListView *view = f.w().lstSearchListSongName;
+        QListView *view = ui(f.w()).lstSearchListSongName;
         QCOMPARE(f.w().searchList().selectedEntries(), QList<int>{25});
         QTRY_VERIFY(
             view->viewport()->rect().contains(view->visualRect(f.w().searchList().index(25))));
@@ -143,9 +144,9 @@ private slots:
 
     void nothingFoundOffersTheOtherEngineUntilCancel() {
         Fixture f;
-        f.w().Combo1->setEditText(QStringLiteral("没有这首歌"));
+        ui(f.w()).Combo1->setEditText(QStringLiteral("没有这首歌"));
         f.fakes.dialogs.confirmAnswers << true << true << false;
-        click(f.w().lblSearch);
+        click(ui(f.w()).lblSearch);
         // Each search has a transfer of its own.
         QStringList firstPages;
         for (int search = 1; search <= 3; ++search) {
@@ -162,25 +163,25 @@ private slots:
                               "好象没有找到歌曲哦，帮您换到搜索引擎[2]好不好？"}));
         QVERIFY(firstPages[0].startsWith("http://one.example/search?"));
         QVERIFY(firstPages[1].startsWith("http://two.example/zsmp3?"));
-        QVERIFY(f.w().mnuMoreSearcher[0]->isChecked());
-        QVERIFY(!f.w().mnuMoreSearcher[1]->isChecked());
+        QVERIFY(ui(f.w()).mnuMoreSearcher[0]->isChecked());
+        QVERIFY(!ui(f.w()).mnuMoreSearcher[1]->isChecked());
         QVERIFY(f.isUnlocked());
     }
 
     void theFallbackMovesToTheOtherEngineAndFindsThere() {
         Fixture f;
-        f.w().optMusicFileType[1]->setChecked(true); // MP3: nothing on either engine
-        f.w().Combo1->setEditText(QStringLiteral("月亮"));
+        ui(f.w()).optMusicFileType[1]->setChecked(true); // MP3: nothing on either engine
+        ui(f.w()).Combo1->setEditText(QStringLiteral("月亮"));
         f.fakes.dialogs.confirmAnswers << true << false;
-        click(f.w().lblSearch);
+        click(ui(f.w()).lblSearch);
         f.answerAll();
         QTRY_COMPARE(f.searches().size(), 2);
         f.answerAll();
         QVERIFY(f.unlocked->wait(1000));
         QCOMPARE(f.fakes.dialogs.questions.size(), 2);
-        QVERIFY(f.w().mnuMoreSearcher[1]->isChecked()); // Cancel keeps the engine reached
-        f.w().optMusicFileType[0]->setChecked(true);
-        click(f.w().lblSearch);
+        QVERIFY(ui(f.w()).mnuMoreSearcher[1]->isChecked()); // Cancel keeps the engine reached
+        ui(f.w()).optMusicFileType[0]->setChecked(true);
+        click(ui(f.w()).lblSearch);
         f.answerAll();
         QVERIFY(f.unlocked->wait(1000));
         QCOMPARE(f.w().searchList().count(), 25); // engine II, 10 a page
@@ -189,11 +190,11 @@ private slots:
 
     void stopBeforeAnyResultCountsAsNothingFound() {
         Fixture f;
-        f.w().Combo1->setEditText(QStringLiteral("月亮"));
-        click(f.w().lblSearch);
+        ui(f.w()).Combo1->setEditText(QStringLiteral("月亮"));
+        click(ui(f.w()).lblSearch);
         FakeTransfer *net = f.net();
         const QString url = net->pending;
-        click(f.w().lblStop);
+        click(ui(f.w()).lblStop);
         QVERIFY(net->pending.isEmpty()); // the request is cancelled
         QVERIFY(f.unlocked->wait(1000));
         QCOMPARE(f.fakes.dialogs.questions.size(), 1); // answered Cancel
@@ -204,13 +205,13 @@ private slots:
 
     void stopAfterResultsAsksNothing() {
         Fixture f;
-        f.w().Combo1->setEditText(QStringLiteral("月亮"));
-        click(f.w().lblSearch);
+        ui(f.w()).Combo1->setEditText(QStringLiteral("月亮"));
+        click(ui(f.w()).lblSearch);
         QVERIFY(f.answerPage());
         QCOMPARE(f.w().searchList().count(), 20);
         QVERIFY(f.locked());
         const QString second = f.net()->pending;
-        click(f.w().lblStop);
+        click(ui(f.w()).lblStop);
         QVERIFY(f.unlocked->wait(1000));
         QVERIFY(f.fakes.dialogs.questions.isEmpty());
         QVERIFY(f.isUnlocked());
@@ -220,8 +221,8 @@ private slots:
 
     void enterInTheKeywordBoxSearches() {
         Fixture f;
-        f.w().Combo1->setEditText(QStringLiteral("月亮 2"));
-        QTest::keyClick(f.w().Combo1->lineEdit(), Qt::Key_Return);
+        ui(f.w()).Combo1->setEditText(QStringLiteral("月亮 2"));
+        QTest::keyClick(ui(f.w()).Combo1->lineEdit(), Qt::Key_Return);
         QVERIFY(f.locked());
         f.answerAll();
         QVERIFY(f.unlocked->wait(1000));
@@ -278,11 +279,11 @@ private slots:
         frmSearchMusic window(session, extra);
         (void)ShowLoaded(window);
         QSignalSpy unlocked(window.searchFlow(), &SearchFlow::unlocked);
-        window.Combo1->setEditText(QStringLiteral("月亮"));
+        ui(window).Combo1->setEditText(QStringLiteral("月亮"));
         window.btnSearch_Click();
-        QVERIFY(!window.Combo1->isEnabled());
+        QVERIFY(!ui(window).Combo1->isEnabled());
         QVERIFY(unlocked.wait(10000));
-        QVERIFY(window.Combo1->isEnabled());
+        QVERIFY(ui(window).Combo1->isEnabled());
         QCOMPARE(fakes.dialogs.questions.size(), 1); // nothing found: the other engine?
     }
 };

@@ -1,11 +1,8 @@
 #include "channels/frm_net_channel.h"
 
 #include "channels/channel_commands.h"
-#include "chrome/caption_bar.h"
 #include "chrome/cls_button.h"
-#include "chrome/cls_no_caption_form.h"
 #include "chrome/skin.h"
-#include "chrome/window_region.h"
 #include "lists/download_name.h"
 #include "lists/list_input.h"
 #include "lists/song_list.h"
@@ -92,7 +89,8 @@ private:
 } // namespace
 
 frmNetChannel::frmNetChannel(Session &session, Kind kind, QWidget *parent)
-    : SkinnedWindow(ChannelCatalogue::DesignOf(kind).caption, {FormWidth, FormHeight}, parent),
+    : LoadingWindow(ChannelCatalogue::DesignOf(kind).caption, {FormWidth, FormHeight}, CornerSize,
+                    parent),
       session_(session), kind_(kind), channels_(new SongList(this)) {
     buildControls();
     buildMenu();
@@ -102,12 +100,6 @@ frmNetChannel::~frmNetChannel() = default;
 
 void frmNetChannel::buildControls() {
     const ChannelCatalogue::Design &design = ChannelCatalogue::DesignOf(kind_);
-    const CaptionBar bar = MakeCaptionBar(this, design.caption, FormWidth);
-    imgFormIcon = bar.icon;
-    lblFormCaption = bar.caption;
-    lblMinButton = bar.minButton;
-    lblCloseButton = bar.closeButton;
-
     int listTop = BodyTop;
     if (kind_ == Kind::Tv) {
         cboUrlType = new QComboBox(this);
@@ -203,16 +195,13 @@ void frmNetChannel::Form_Load() {
     setLoading(true);
     waiting_ = std::make_unique<frmWaiting>();
     waiting_->show();
-    noCaptionForm_ = new clsNoCaptionForm(this);
-    noCaptionForm_->setName(this);
+    SetUpFrame();
 
     auto bind = [this](clsButton *&button, void (frmNetChannel::*handler)()) {
         button = new clsButton(this);
         connect(button, &clsButton::Click, this, handler);
         return button;
     };
-    bind(btnMinButton, &frmNetChannel::btnMinButton_Click)->SetUpNoShape(lblMinButton);
-    bind(btnCloseButton, &frmNetChannel::btnCloseButton_Click)->SetUpNoShape(lblCloseButton);
     bind(btnOpen, &frmNetChannel::btnOpen_Click)->SetUpByShape(lblOpen, shpOpen);
     bind(btnStop, &frmNetChannel::btnStop_Click)->SetUpByShape(lblStop, shpStop);
     bind(btnFullScreen, &frmNetChannel::btnFullScreen_Click)
@@ -274,7 +263,7 @@ void frmNetChannel::cataloguesIn() {
         ChannelCatalogue::LoadChannelList(ChannelData.value(0), *channels_, kind_);
         RealAudio1->setMouseEventReporting(true);
     }
-    SetWindowRoundRegion(this, CornerSize);
+    RoundOutline();
     waiting_.reset();
     setLoading(false);
     show();
@@ -389,14 +378,6 @@ void frmNetChannel::btnMoreOperation_Click() {
     session_.dialogs().popupMenu(mnuControl, QCursor::pos());
 }
 
-void frmNetChannel::btnMinButton_Click() {
-    showMinimized();
-}
-
-void frmNetChannel::btnCloseButton_Click() {
-    close();
-}
-
 void frmNetChannel::mnuControlExit_Click() {
     close();
 }
@@ -420,5 +401,5 @@ void frmNetChannel::closeEvent(QCloseEvent *event) {
     // The movie and MTV windows leave the screen before their player ends.
     if (kind_ != Kind::Tv)
         hide();
-    SkinnedWindow::closeEvent(event);
+    LoadingWindow::closeEvent(event);
 }

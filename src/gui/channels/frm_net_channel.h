@@ -19,13 +19,12 @@ class Shape;
 class SongList;
 class StreamPlayer;
 class clsButton;
-class clsNoCaptionForm;
 class frmWaiting;
 
 // A channel window: the movie (frmNetMovie), MTV (frmNetMtv) or TV (frmNetTv) window. It
 // fetches its catalogue when it loads, lists the channels green on black and plays them in its
 // own player. Shown only once the catalogue is there; without it, it says so and goes.
-class frmNetChannel : public SkinnedWindow {
+class frmNetChannel : public LoadingWindow {
     Q_OBJECT
 public:
     frmNetChannel(Session &session, ChannelCatalogue::Kind kind, QWidget *parent = nullptr);
@@ -39,9 +38,7 @@ public:
     const QStringList &channelData() const { return ChannelData; }
 
     // Controls, named as in the window design.
-    QLabel *imgFormIcon, *lblFormCaption;
-    QLabel *lblOpen, *lblStop, *lblFullScreen, *lblVolume, *lblMoreOperation, *lblMinButton,
-        *lblCloseButton;
+    QLabel *lblOpen, *lblStop, *lblFullScreen, *lblVolume, *lblMoreOperation;
     Shape *shpOpen, *shpStop, *shpFullScreen, *shpVolume, *shpMoreOperation;
     // cboUrl(0): the names; the URLs stand beside them in the channel list.
     QListView *cboUrl;
@@ -51,8 +48,7 @@ public:
     MediaPlayer *WindowsMediaPlayer1 = nullptr; // TV
 
     clsButton *btnOpen = nullptr, *btnStop = nullptr, *btnFullScreen = nullptr,
-              *btnVolume = nullptr, *btnMoreOperation = nullptr, *btnMinButton = nullptr,
-              *btnCloseButton = nullptr;
+              *btnVolume = nullptr, *btnMoreOperation = nullptr;
 
     QMenu *mnuControl;
     QAction *mnuOpenByPlayer, *mnuControlOpenUrl, *mnuControlDownloadByFlashGet, *mnuControlExit;
@@ -64,8 +60,6 @@ public:
     void btnFullScreen_Click();
     void btnVolume_Click();
     void btnMoreOperation_Click();
-    void btnMinButton_Click();
-    void btnCloseButton_Click();
     void mnuOpenByPlayer_Click();
     void mnuControlOpenUrl_Click();
     void mnuControlDownloadByFlashGet_Click();
@@ -94,7 +88,6 @@ private:
     ChannelCatalogue::Kind kind_;
     SongList *channels_;
     QStringList ChannelData;
-    clsNoCaptionForm *noCaptionForm_ = nullptr;
     std::unique_ptr<frmWaiting> waiting_;
     FetchTexts *fetch_ = nullptr;
 };

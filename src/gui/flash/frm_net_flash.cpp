@@ -2,12 +2,9 @@
 
 #include "shell/local_file.h"
 
-#include "chrome/caption_bar.h"
 #include "chrome/cls_button.h"
-#include "chrome/cls_no_caption_form.h"
 #include "chrome/skin.h"
 #include "chrome/wait_seconds.h"
-#include "chrome/window_region.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_commands.h"
 #include "flash/flash_update.h"
@@ -103,7 +100,7 @@ protected:
 } // namespace
 
 frmNetFlash::frmNetFlash(Session &session, QWidget *parent)
-    : SkinnedWindow(QStringLiteral("精彩动漫世界"), {FormWidth, FormHeight}, parent),
+    : LoadingWindow(QStringLiteral("精彩动漫世界"), {FormWidth, FormHeight}, CornerSize, parent),
       session_(session), flashList_(new SongList(this)) {
     buildControls();
     buildMenu();
@@ -118,12 +115,6 @@ QString frmNetFlash::flashFolder() const {
 }
 
 void frmNetFlash::buildControls() {
-    const CaptionBar bar = MakeCaptionBar(this, QStringLiteral("精彩动漫世界"), FormWidth);
-    imgFormIcon = bar.icon;
-    lblFormCaption = bar.caption;
-    lblMinButton = bar.minButton;
-    lblCloseButton = bar.closeButton;
-
     cboFlashType = new QComboBox(this);
     for (const FlashCatalogue::Category &c : FlashCatalogue::Categories())
         cboFlashType->addItem(c.text);
@@ -192,15 +183,8 @@ void frmNetFlash::Form_Load() {
 }
 
 void frmNetFlash::afterPause() {
-    noCaptionForm_ = new clsNoCaptionForm(this);
-    noCaptionForm_->setName(this);
-    btnMinButton = new clsButton(this);
-    btnMinButton->SetUpNoShape(lblMinButton);
-    connect(btnMinButton, &clsButton::Click, this, &frmNetFlash::btnMinButton_Click);
-    btnCloseButton = new clsButton(this);
-    btnCloseButton->SetUpNoShape(lblCloseButton);
-    connect(btnCloseButton, &clsButton::Click, this, &frmNetFlash::btnCloseButton_Click);
-    SetWindowRoundRegion(this, CornerSize);
+    SetUpFrame();
+    RoundOutline();
     update_ = new FlashUpdate(session_.network(), session_.dialogs(),
                               session_.endpoints().dataServerUrl, flashFolder(), this);
     connect(update_, &FlashUpdate::finished, this, [this](bool) { catalogueIn(); });
@@ -364,13 +348,5 @@ void frmNetFlash::mnuControlVolume_Click() {
 }
 
 void frmNetFlash::mnuControlExit_Click() {
-    close();
-}
-
-void frmNetFlash::btnMinButton_Click() {
-    showMinimized();
-}
-
-void frmNetFlash::btnCloseButton_Click() {
     close();
 }

@@ -14,14 +14,12 @@ class QListView;
 class QMenu;
 class Session;
 class SongList;
-class clsButton;
-class clsNoCaptionForm;
 class frmWaiting;
 
 // The Flash gallery ("精彩动漫世界"): ten categories of animations listed green on black from
 // the local catalogue files (fetched from the data server on the first opening), played in
 // the window's own Flash player, which is made when the first animation plays.
-class frmNetFlash : public SkinnedWindow {
+class frmNetFlash : public LoadingWindow {
     Q_OBJECT
 public:
     explicit frmNetFlash(Session &session, QWidget *parent = nullptr);
@@ -33,12 +31,10 @@ public:
     SongList &flashList() const { return *flashList_; }
     QString flashFolder() const;
 
-    QLabel *imgFormIcon, *lblFormCaption, *lblMinButton, *lblCloseButton;
     QComboBox *cboFlashType;
     QListView *lstFlashName; // the names; the URLs stand beside them in the list
     QWidget *picShockwaveFlash;
     FlashPlayer *ShockwaveFlash1 = nullptr;
-    clsButton *btnMinButton = nullptr, *btnCloseButton = nullptr;
 
     QMenu *mnuControl;
     QAction *mnuControlOpen, *mnuControlDownload, *mnuControlFind, *mnuControlClear,
@@ -56,8 +52,6 @@ public:
     void mnuControlFullScreen_Click();
     void mnuControlVolume_Click();
     void mnuControlExit_Click();
-    void btnMinButton_Click();
-    void btnCloseButton_Click();
 
 private:
     void buildControls();
@@ -74,7 +68,6 @@ private:
 
     Session &session_;
     SongList *flashList_;
-    clsNoCaptionForm *noCaptionForm_ = nullptr;
     std::unique_ptr<frmWaiting> waiting_;
     FlashUpdate *update_ = nullptr;
     QPointer<QWidget> fullScreen_;

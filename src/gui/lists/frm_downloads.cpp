@@ -1,5 +1,7 @@
 #include "lists/frm_downloads.h"
 
+#include "chrome/cls_button.h"
+#include "chrome/skin.h"
 #include "lists/download_name.h"
 #include "lists/download_states.h"
 #include "ports/shell.h"
@@ -15,6 +17,9 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int FormWidth = 560;
+constexpr int FormHeight = 340;
+constexpr int CornerSize = 25;
 constexpr int RefreshMs = 1000;
 enum Column { Name, Progress, Speed, State };
 enum Role { IdRole = Qt::UserRole, StateRole, PathRole };
@@ -25,8 +30,9 @@ const QString frmDownloads::TextNoAnswer =
     QStringLiteral("下载管理程序没有回答，列表暂时没有更新。");
 
 frmDownloads::frmDownloads(DownloadManager &manager, Shell &shell, QWidget *parent)
-    : QWidget(parent, Qt::Window), manager_(manager), shell_(shell), tick_(new QTimer(this)) {
-    setWindowTitle(QStringLiteral("Tonaply - 下载管理"));
+    : SkinnedWindow(QStringLiteral("Tonaply - 下载管理"), {FormWidth, FormHeight}, CornerSize,
+                    parent),
+      manager_(manager), shell_(shell), tick_(new QTimer(this)) {
     lstDownloads = new QTreeWidget(this);
     lstDownloads->setObjectName(QStringLiteral("lstDownloads"));
     lstDownloads->setRootIsDecorated(false);
@@ -49,10 +55,13 @@ frmDownloads::frmDownloads(DownloadManager &manager, Shell &shell, QWidget *pare
     buttons->addWidget(btnOpen);
     buttons->addWidget(btnOpenFolder);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, CaptionHeight + 4, 10, 10);
     layout->addWidget(lstDownloads);
     layout->addWidget(lblStatus);
     layout->addLayout(buttons);
-    resize(560, 320);
+    SetLabelTextColour(lblStatus, Skin::CaptionText);
+    SetUpFrame();
+    RoundOutline();
 
     tick_->setInterval(RefreshMs);
     connect(tick_, &QTimer::timeout, this, &frmDownloads::refresh);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "chrome/skinned_window.h"
 #include "ports/download_manager.h"
-
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -15,8 +14,10 @@ class Shell;
 // with name, progress, speed and why one failed, refreshed about once a second while it is
 // shown; pause, resume, retry, remove, open a finished file, and the folder it is in. The rows
 // are updated in place from each answer of the manager: a manager that is slow to answer
-// leaves them as they were (the window says so), never an empty list.
-class frmDownloads : public QWidget {
+// leaves them as they were (the window says so), never an empty list. It wears the program's
+// skin; "-" minimises and "×" hides it (it comes back from
+// the menus and the tray).
+class frmDownloads : public SkinnedWindow {
     Q_OBJECT
 public:
     frmDownloads(DownloadManager &manager, Shell &shell, QWidget *parent = nullptr);

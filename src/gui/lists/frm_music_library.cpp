@@ -11,15 +11,16 @@
 #include <QVBoxLayout>
 
 frmMusicLibrary::frmMusicLibrary(Session &session, QWidget *parent)
-    : QWidget(parent, Qt::Window), session_(session) {
-    setWindowTitle(QStringLiteral("Tonaply - 歌库"));
+    : SkinnedWindow(QStringLiteral("Tonaply - 歌库"), {300, 380}, 25, parent), session_(session) {
     Frame1 = new QGroupBox(QStringLiteral("歌手专集(双击添加到播放列表)"), this);
     filMusicLib = new QListWidget(Frame1);
     auto *inFrame = new QVBoxLayout(Frame1);
     inFrame->addWidget(filMusicLib);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, CaptionHeight + 4, 10, 10);
     layout->addWidget(Frame1);
-    resize(300, 360);
+    SetUpFrame();
+    RoundOutline();
     connect(filMusicLib, &QListWidget::itemDoubleClicked, this,
             &frmMusicLibrary::filMusicLib_DblClick);
     // Enter takes the album as a double-click does, for a user at the keyboard.

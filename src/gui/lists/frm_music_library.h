@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "chrome/skinned_window.h"
 
 class QGroupBox;
 class QListWidget;
@@ -8,8 +8,9 @@ class QListWidgetItem;
 class Session;
 
 // The music library: the singer albums of the application folder's "music" folder; a
-// double-click appends an album to the playlist. The folder is read when the window opens.
-class frmMusicLibrary : public QWidget {
+// double-click (or Enter) appends an album to the playlist. The folder is read when the window
+// opens. It wears the program's skin.
+class frmMusicLibrary : public SkinnedWindow {
     Q_OBJECT
 public:
     explicit frmMusicLibrary(Session &session, QWidget *parent = nullptr);

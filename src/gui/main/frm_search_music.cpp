@@ -1,36 +1,35 @@
 #include "main/frm_search_music.h"
 
-#include "chrome/caption_bar.h"
 #include "chrome/cls_button.h"
-#include "chrome/cls_no_caption_form.h"
+#include "chrome/plain_tool_tip.h"
 #include "chrome/skin.h"
-#include "chrome/window_region.h"
-#include "lists/list_commands.h"
+#include "lists/music_library.h"
 #include "lists/playback_controller.h"
 #include "lists/playlist_commands.h"
 #include "lists/song_list.h"
-#include "lists/song_list_view.h"
+#include "lists/song_list_panel.h"
+#include "main/extra_windows.h"
 #include "main/frm_waiting.h"
 #include "main/information.h"
+#include "main/link_bar.h"
 #include "main/player_area.h"
+#include "main/player_menu.h"
+#include "main/search_bar.h"
 #include "ports/dialogs.h"
+#include "ports/stream_player.h"
+#include "search/search_flow.h"
 #include "shell/mod_main.h"
 #include "shell/session.h"
 #include "shell/version_check.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
-#include <QRadioButton>
-#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <utility>
@@ -39,21 +38,7 @@ namespace {
 constexpr int FormWidth = 450;
 constexpr int FormHeight = 486;
 constexpr int CornerSize = 36;
-
-// Labels get their places from the design, not from their text: text is measured only once
-// the window is on the screen, so no font has to load on the way there.
 constexpr int LabelHeight = 18;
-
-QLabel *makeLabel(const QString &text, QWidget *parent, const QRect &at = {},
-                  const QString &tip = {}) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setToolTip(tip);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (at.isValid())
-        label->setGeometry(at);
-    return label;
-}
 
 // Runs a step once, when the window system first shows the window (before it is painted).
 class FirstExpose : public QObject {
@@ -74,37 +59,19 @@ protected:
 private:
     std::function<void()> step_;
 };
-
-QListView *makeNameList(SongList &model, QWidget *parent) {
-    auto *view = new SongListView(model, parent);
-    view->setToolTip(QStringLiteral("回车播放(更多功能单击鼠标右键)"));
-    return view;
-}
 } // namespace
 
 frmSearchMusic::frmSearchMusic(Session &session, ExtraWindows &extraWindows, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), session_(session),
-      extraWindows_(extraWindows), searchList_(new SongList(this)),
+    // The window's icon is given once the window is on its way to the screen (see
+    // ActivateMainWindow): its picture took up to 3 ms before the map.
+    : SkinnedWindow(QStringLiteral("Tonaply"), {FormWidth, FormHeight}, CornerSize, parent, false),
+      session_(session), extraWindows_(extraWindows), searchList_(new SongList(this)),
       // Asked first: the answer travels while the window is built.
       versionRequest_(std::make_unique<VersionCheck::Request>(session.network(),
                                                               session.endpoints().dataServerUrl)) {
-    setWindowTitle(QStringLiteral("Tonaply"));
-    // The window's icon is given once the window is on its way to the screen (see
-    // ActivateMainWindow): its picture took up to 3 ms before the map.
-    setFixedSize(FormWidth, FormHeight);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    buildControls();
-    buildMenus();
-    buildListMenus();
-    buildPlayback();
-    SongList *playList = &session_.playList();
-    connect(playList, &QAbstractItemModel::rowsInserted, this,
-            &frmSearchMusic::refreshPlayListCount);
-    connect(playList, &QAbstractItemModel::rowsRemoved, this,
-            &frmSearchMusic::refreshPlayListCount);
-    connect(playList, &QAbstractItemModel::modelReset, this, &frmSearchMusic::refreshPlayListCount);
-    refreshPlayListCount();
+    buildParts();
+    buildMoreMenu();
+    wireParts();
 }
 
 frmSearchMusic::~frmSearchMusic() = default;
@@ -113,70 +80,42 @@ SongList &frmSearchMusic::playList() {
     return session_.playList();
 }
 
-void frmSearchMusic::buildControls() {
-    const CaptionBar bar = MakeCaptionBar(this, QStringLiteral("Tonaply"), FormWidth);
-    imgFormIcon = bar.icon;
-    lblFormCaption = bar.caption;
-    lblMinButton = bar.minButton;
-    lblCloseButton = bar.closeButton;
+void frmSearchMusic::buildParts() {
+    searchBar_ = new SearchBar(this);
+    searchBar_->setGeometry(10, 40, 430, 24);
+    searchPanel_ = new SongListPanel(SongListPanel::Kind::SearchList, *searchList_, session_, this);
+    searchPanel_->setGeometry(10, 72, 212, 226);
+    playPanel_ =
+        new SongListPanel(SongListPanel::Kind::PlayList, session_.playList(), session_, this);
+    playPanel_->setGeometry(228, 72, 212, 226);
 
-    // Editable once the window is on the screen (makeKeywordBoxEditable): a line edit lays
-    // out its text as it is made, which would load every font on the way to the map.
-    Combo1 = new QComboBox(this);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Combo1->setGeometry(10, 40, 180, 24);
-
-    optMusicFileType[0] = new QRadioButton(QStringLiteral("RM"), this);
-    optMusicFileType[1] = new QRadioButton(QStringLiteral("MP3"), this);
-    optMusicFileType[0]->setGeometry(196, 42, 44, 20);
-    optMusicFileType[1]->setGeometry(240, 42, 52, 20);
-    optMusicFileType[0]->setChecked(true);
-
-    shpSearch = new Shape(this);
-    shpStop = new Shape(this);
-    shpMoreOperation = new Shape(this);
-    shpSearch->setGeometry(294, 40, 48, 24);
-    shpStop->setGeometry(346, 40, 48, 24);
-    shpMoreOperation->setGeometry(398, 40, 42, 24);
-    lblSearch = makeLabel(QStringLiteral("搜索"), this, {}, QStringLiteral("搜索歌曲"));
-    lblStop = makeLabel(QStringLiteral("停止"), this, {}, QStringLiteral("停止搜索"));
-    lblMoreOperation = makeLabel(QStringLiteral("↓"), this, {}, QStringLiteral("更多操作"));
-
-    lblSearchListCaption =
-        makeLabel(QStringLiteral("搜索结果"), this, QRect(12, 72, 100, LabelHeight));
-    lblPlayListCaption =
-        makeLabel(QStringLiteral("播放列表"), this, QRect(230, 72, 100, LabelHeight));
-    lblPlayListCount =
-        makeLabel(ListCommands::PlayListCountText(0), this, QRect(330, 72, 110, LabelHeight));
-    for (QLabel *heading : {lblSearchListCaption, lblPlayListCaption, lblPlayListCount}) {
-        SetLabelTextColour(heading, Skin::HeadingText);
-        heading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    lblPlayListCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    lstSearchListSongName = makeNameList(*searchList_, this);
-    lstPlayListSongName = makeNameList(session_.playList(), this);
-    lstSearchListSongName->setGeometry(10, 92, 212, 206);
-    lstPlayListSongName->setGeometry(228, 92, 212, 206);
-    lblOpenedSongName = makeLabel(QString(), this, QRect(12, 300, 426, LabelHeight));
-    buildLinkBar(318);
+    lblOpenedSongName = new QLabel(this);
+    lblOpenedSongName->setObjectName(QStringLiteral("lblOpenedSongName"));
+    lblOpenedSongName->setTextFormat(Qt::PlainText);
+    lblOpenedSongName->setGeometry(12, 300, 426, LabelHeight);
     SetLabelTextColour(lblOpenedSongName, Skin::CaptionText);
     lblOpenedSongName->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    linkBar_ = new LinkBar(this);
+    linkBar_->setGeometry(10, 318, 430, 16);
+
     // The player: the picture on black, its control panel and status bar.
     picPlayer = new PlayerArea(session_.player(), this);
+    picPlayer->setObjectName(QStringLiteral("picPlayer"));
     picPlayer->setGeometry(10, 338, 430, 136);
-
-    setTabOrder(Combo1, optMusicFileType[0]);
-    setTabOrder(optMusicFileType[0], optMusicFileType[1]);
-    setTabOrder(optMusicFileType[1], lstSearchListSongName);
-    setTabOrder(lstSearchListSongName, lstPlayListSongName);
+    mnuRealAudio = new PlayerMenu(session_.playback(), this);
 }
 
-void frmSearchMusic::buildMenus() {
+void frmSearchMusic::buildMoreMenu() {
     mnuMoreOperation = new QMenu(QStringLiteral("更多操作(&M)"), this);
-    mnuMoreSearcher[0] = mnuMoreOperation->addAction(QStringLiteral("网络搜索引擎Ⅰ(&F)"));
-    mnuMoreSearcher[1] = mnuMoreOperation->addAction(QStringLiteral("网络搜索引擎Ⅱ(&S)"));
+    mnuMoreOperation->setObjectName(QStringLiteral("mnuMoreOperation"));
+    const auto item = [this](const char *name, const QString &caption) {
+        QAction *action = mnuMoreOperation->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    mnuMoreSearcher[0] = item("mnuMoreSearcher_0", QStringLiteral("网络搜索引擎Ⅰ(&F)"));
+    mnuMoreSearcher[1] = item("mnuMoreSearcher_1", QStringLiteral("网络搜索引擎Ⅱ(&S)"));
     for (int i = 0; i < 2; ++i) {
         mnuMoreSearcher[i]->setCheckable(true);
         connect(mnuMoreSearcher[i], &QAction::triggered, this,
@@ -184,42 +123,61 @@ void frmSearchMusic::buildMenus() {
     }
     mnuMoreSearcher[0]->setChecked(true);
     mnuMoreOperation->addSeparator();
-    mnuMorePlayStartMusic = mnuMoreOperation->addAction(QStringLiteral("播放开始歌曲(&S)"));
-    mnuMoreEditStartMusic = mnuMoreOperation->addAction(QStringLiteral("编辑开始歌曲(&E)"));
+    PlaybackController *playback = &session_.playback();
+    connect(item("mnuMorePlayStartMusic", QStringLiteral("播放开始歌曲(&S)")), &QAction::triggered,
+            playback, &PlaybackController::PlayStartMusic);
+    connect(item("mnuMoreEditStartMusic", QStringLiteral("编辑开始歌曲(&E)")), &QAction::triggered,
+            playback, &PlaybackController::EditStartMusic);
     mnuMoreOperation->addSeparator();
     // The downloads handed over, at any time, not only right after a new one.
-    mnuMoreDownloads = mnuMoreOperation->addAction(QStringLiteral("下载管理(&D)"));
-    connect(mnuMoreDownloads, &QAction::triggered, this, &frmSearchMusic::showDownloads);
+    connect(item("mnuMoreDownloads", QStringLiteral("下载管理(&D)")), &QAction::triggered, this,
+            &frmSearchMusic::showDownloads);
     mnuMoreOperation->addSeparator();
-    mnuMoreHelp = mnuMoreOperation->addAction(QStringLiteral("软件说明(&H)"));
-    mnuMoreHomePage = mnuMoreOperation->addAction(QStringLiteral("软件主页(&P)"));
-    mnuMoreAbout = mnuMoreOperation->addAction(QStringLiteral("关于 Tonaply(&A)"));
+    connect(item("mnuMoreHelp", QStringLiteral("软件说明(&H)")), &QAction::triggered, this,
+            &frmSearchMusic::mnuMoreHelp_Click);
+    connect(item("mnuMoreHomePage", QStringLiteral("软件主页(&P)")), &QAction::triggered, this,
+            &frmSearchMusic::mnuMoreHomePage_Click);
+    connect(item("mnuMoreAbout", QStringLiteral("关于 Tonaply(&A)")), &QAction::triggered, this,
+            &frmSearchMusic::mnuMoreAbout_Click);
     mnuMoreOperation->addSeparator();
-    mnuMoreExit = mnuMoreOperation->addAction(QStringLiteral("退出(&X)"));
-    connect(mnuMoreHelp, &QAction::triggered, this, &frmSearchMusic::mnuMoreHelp_Click);
-    connect(mnuMoreHomePage, &QAction::triggered, this, &frmSearchMusic::mnuMoreHomePage_Click);
-    connect(mnuMoreAbout, &QAction::triggered, this, &frmSearchMusic::mnuMoreAbout_Click);
-    connect(mnuMoreExit, &QAction::triggered, this, &frmSearchMusic::mnuMoreExit_Click);
+    connect(item("mnuMoreExit", QStringLiteral("退出(&X)")), &QAction::triggered, this,
+            &frmSearchMusic::mnuMoreExit_Click);
 }
 
-void frmSearchMusic::mnuMoreHelp_Click() {
-    Information::ShowHelp(session_);
-}
+void frmSearchMusic::wireParts() {
+    connect(searchBar_, &SearchBar::searchClicked, this, &frmSearchMusic::btnSearch_Click);
+    connect(searchBar_, &SearchBar::stopClicked, this, &frmSearchMusic::btnStop_Click);
+    connect(searchBar_, &SearchBar::moreClicked, this, &frmSearchMusic::btnMoreOperation_Click);
+    connect(searchBar_, &SearchBar::enterPressed, this, [this] { Combo1_KeyPress(13); });
 
-void frmSearchMusic::mnuMoreHomePage_Click() {
-    Information::ShowHomePage(session_);
-}
+    searchFlow_ = new SearchFlow(*searchList_, session_.network(), session_.endpoints().engines,
+                                 session_.dialogs(), this);
+    const auto lock = [this](bool locked) {
+        searchPanel_->setFilling(locked);
+        searchBar_->lock(locked);
+    };
+    connect(searchFlow_, &SearchFlow::locked, this, [=] { lock(true); });
+    connect(searchFlow_, &SearchFlow::unlocked, this, [=] { lock(false); });
+    connect(searchFlow_, &SearchFlow::fallback, this, [this](int engine) {
+        mnuMoreSearcher_Click(engine);
+        btnSearch_Click();
+    });
 
-void frmSearchMusic::mnuMoreAbout_Click() {
-    Information::ShowAboutBox(this, session_);
-}
+    for (SongListPanel *panel : {searchPanel_, playPanel_})
+        connect(panel, &SongListPanel::handedOver, this, &frmSearchMusic::showDownloads);
+    connect(linkBar_, &LinkBar::pressed, this, &frmSearchMusic::Label2_MouseDown);
+    connect(linkBar_, &LinkBar::released, this, &frmSearchMusic::Label2_MouseUp);
 
-void frmSearchMusic::mnuRealAudioAbout_Click() {
-    Information::ShowAboutBox(this, session_);
-}
-
-void frmSearchMusic::mnuMoreExit_Click() {
-    close();
+    connect(mnuRealAudio, &PlayerMenu::aboutClicked, this,
+            &frmSearchMusic::mnuRealAudioAbout_Click);
+    connect(&session_.player(), &StreamPlayer::rightClicked, this,
+            &frmSearchMusic::RealAudio1_RightClick);
+    connect(&session_.playback(), &PlaybackController::openedSongNameChanged, this,
+            [this](const QString &text) {
+                lblOpenedSongName->setText(lblOpenedSongName->fontMetrics().elidedText(
+                    text, Qt::ElideRight, lblOpenedSongName->width()));
+                lblOpenedSongName->setToolTip(PlainToolTip(text));
+            });
 }
 
 void frmSearchMusic::Show() {
@@ -228,32 +186,16 @@ void frmSearchMusic::Show() {
 
 void frmSearchMusic::Form_Load() {
     // Every step runs even when an earlier one failed.
-    noCaptionForm_ = new clsNoCaptionForm(this);
-    btnSearch = new clsButton(this);
-    btnMoreOperation = new clsButton(this);
-    btnStop = new clsButton(this);
-    btnMinButton = new clsButton(this);
-    btnCloseButton = new clsButton(this);
-    noCaptionForm_->setName(this);
-
-    btnSearch->SetUpByShape(lblSearch, shpSearch);
-    btnMoreOperation->SetUpByShape(lblMoreOperation, shpMoreOperation);
-    btnStop->SetUpByShape(lblStop, shpStop);
-    btnMinButton->SetUpNoShape(lblMinButton);
-    btnCloseButton->SetUpNoShape(lblCloseButton);
-    connect(btnMinButton, &clsButton::Click, this, &frmSearchMusic::btnMinButton_Click);
-    connect(btnCloseButton, &clsButton::Click, this, &frmSearchMusic::btnCloseButton_Click);
-    connect(btnMoreOperation, &clsButton::Click, this, &frmSearchMusic::btnMoreOperation_Click);
-    buildSearch();
+    SetUpFrame();
+    searchBar_->setUpButtons();
     // The keyboard goes through the keyword box, the type, the two lists, then the buttons
     // and the links; the keyword box has the focus first.
-    QList<QWidget *> chain{lstPlayListSongName, lblSearch, lblStop, lblMoreOperation};
-    for (QLabel *link : Label2)
-        chain << link;
-    chain << lblMinButton << lblCloseButton;
+    QList<QWidget *> chain = searchBar_->inputChain();
+    chain << searchPanel_->view() << playPanel_->view() << searchBar_->buttonChain()
+          << linkBar_->chain() << lblMinButton << lblCloseButton;
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         setTabOrder(chain[i], chain[i + 1]);
-    Combo1->setFocus();
+    searchBar_->focusKeywordBox();
 
     waiting_ = std::make_unique<frmWaiting>();
     waiting_->show();
@@ -297,7 +239,7 @@ void frmSearchMusic::GetNewVersion() {
 void frmSearchMusic::loadAfterVersionCheck() {
     if (unloaded_)
         return;
-    SetWindowRoundRegion(this, CornerSize);
+    RoundOutline();
     LoadSingerList();
     const QString keptCopy = PlaylistCommands::LoadPlayList(
         session_.playList(), session_.appFolder(), &playListSavePath_);
@@ -311,7 +253,7 @@ void frmSearchMusic::loadAfterVersionCheck() {
 void frmSearchMusic::loadAfterShowing(const QString &keptCopy) {
     if (unloaded_)
         return;
-    makeKeywordBoxEditable(); // also where the window is never exposed
+    searchBar_->makeKeywordBoxEditable(); // also where the window is never exposed
     // Said over the main window, once it is there.
     if (!keptCopy.isEmpty())
         session_.dialogs().message(PlaylistCommands::KeptCopyText(keptCopy),
@@ -344,22 +286,20 @@ void frmSearchMusic::ActivateMainWindow() {
     if (windowIcon().isNull())
         setWindowIcon(Skin::ProgramIcon(32));
     if (QWindow *window = windowHandle())
-        window->installEventFilter(new FirstExpose(window, [this] { makeKeywordBoxEditable(); }));
+        window->installEventFilter(
+            new FirstExpose(window, [this] { searchBar_->makeKeywordBoxEditable(); }));
     raise();
     activateWindow();
     focusNextChild();
     focusPreviousChild();
 }
 
-void frmSearchMusic::makeKeywordBoxEditable() {
-    if (Combo1->isEditable())
-        return;
-    Combo1->addItems(std::exchange(singerNames_, {}));
-    // The keyword box starts empty: the names are offers, not a keyword.
-    Combo1->setCurrentIndex(-1);
-    Combo1->setEditable(true);
-    Combo1->lineEdit()->setPlaceholderText(QStringLiteral("歌名或歌手"));
-    Combo1->lineEdit()->installEventFilter(enterKey_);
+void frmSearchMusic::LoadSingerList() {
+    // Read in its place in the load sequence; the keyword box takes the names once the
+    // window is on the screen: a combo box with items measures their text when first shown,
+    // which would load every font before the window maps, and the list cannot be opened
+    // before then anyway.
+    searchBar_->offerNames(MusicLibrary::LoadSingerList(session_.appFolder()));
 }
 
 void frmSearchMusic::Form_Unload() {
@@ -422,13 +362,114 @@ void frmSearchMusic::mnuMoreSearcher_Click(int index) {
         mnuMoreSearcher[index]->setChecked(true);
 }
 
-void frmSearchMusic::refreshPlayListCount() {
-    lblPlayListCount->setText(ListCommands::PlayListCountText(session_.playList().count()));
+int frmSearchMusic::checkedEngine() const {
+    for (int i = 0; i < static_cast<int>(mnuMoreSearcher.size()); ++i)
+        if (mnuMoreSearcher[i]->isChecked())
+            return i;
+    return -1;
 }
 
-void frmSearchMusic::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    Skin::PaintBackground(p, rect());
+void frmSearchMusic::btnSearch_Click() {
+    searchFlow_->btnSearch_Click(searchBar_->keyword(), checkedEngine(),
+                                 searchBar_->selectedOption());
+}
+
+void frmSearchMusic::btnStop_Click() {
+    searchFlow_->btnStop_Click();
+}
+
+void frmSearchMusic::Combo1_KeyPress(int keyAscii) {
+    if (keyAscii == 13)
+        btnSearch_Click();
+}
+
+void frmSearchMusic::mnuMoreHelp_Click() {
+    Information::ShowHelp(session_);
+}
+
+void frmSearchMusic::mnuMoreHomePage_Click() {
+    Information::ShowHomePage(session_);
+}
+
+void frmSearchMusic::mnuMoreAbout_Click() {
+    Information::ShowAboutBox(this, session_);
+}
+
+void frmSearchMusic::mnuRealAudioAbout_Click() {
+    Information::ShowAboutBox(this, session_);
+}
+
+void frmSearchMusic::mnuMoreExit_Click() {
+    close();
+}
+
+void frmSearchMusic::lstSearchListSongName_MouseDown(const QPoint &globalPos) {
+    searchPanel_->MouseDown(globalPos);
+}
+
+void frmSearchMusic::lstPlayListSongName_MouseDown(const QPoint &globalPos) {
+    playPanel_->MouseDown(globalPos);
+}
+
+void frmSearchMusic::lstSearchListSongName_KeyDown(int key) {
+    searchPanel_->KeyDown(key);
+}
+
+void frmSearchMusic::lstPlayListSongName_KeyDown(int key) {
+    playPanel_->KeyDown(key);
+}
+
+void frmSearchMusic::lstSearchListSongName_DblClick() {
+    searchPanel_->DblClick();
+}
+
+void frmSearchMusic::lstPlayListSongName_DblClick() {
+    playPanel_->DblClick();
+}
+
+void frmSearchMusic::RealAudio1_RightClick() {
+    // Shown once the player's own event has returned, and once per right click.
+    QTimer::singleShot(0, this,
+                       [this] { session_.dialogs().popupMenu(mnuRealAudio, QCursor::pos()); });
+}
+
+void frmSearchMusic::Label2_MouseDown(int index) {
+    linkBar_->press(index);
+}
+
+void frmSearchMusic::Label2_MouseUp(int index) {
+    linkBar_->release(index);
+    switch (index) {
+    case 0:
+        extraWindows_.ShowMusicLibrary();
+        break;
+    case 1:
+        extraWindows_.ShowNetTv();
+        break;
+    case 2:
+        extraWindows_.ShowNetMovie();
+        break;
+    case 3:
+        extraWindows_.ShowNetMtv();
+        break;
+    case 4:
+        extraWindows_.ShowNetFlash();
+        break;
+    case 5:
+        session_.dialogs().message(Information::UsageText(), Dialogs::Icon::Information);
+        break;
+    default:
+        Information::ShowAboutBox(this, session_);
+        break;
+    }
+}
+
+void frmSearchMusic::showDownloads() {
+    extraWindows_.ShowDownloads();
+}
+
+void frmSearchMusic::paintEvent(QPaintEvent *event) {
+    SkinnedWindow::paintEvent(event);
     if (!painted_) {
         painted_ = true;
         QMetaObject::invokeMethod(this, &frmSearchMusic::firstPainted, Qt::QueuedConnection);

@@ -1,38 +1,35 @@
 #pragma once
 
-#include <QPointer>
+#include "chrome/skinned_window.h"
+
 #include <QStringList>
-#include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 
 class QAction;
-class QComboBox;
 class QLabel;
-class QListView;
 class QMenu;
-class QRadioButton;
-class QTimer;
-class PlayerArea;
 class ExtraWindows;
+class LinkBar;
+class PlayerArea;
+class PlayerMenu;
+class SearchBar;
 class SearchFlow;
 class Session;
-class Shape;
 class SongList;
-class SongListMenu;
-class clsButton;
-class clsNoCaptionForm;
+class SongListPanel;
 class frmWaiting;
 namespace VersionCheck {
 class Request;
 }
 
-// The main window: keyword box, search controls, the search list, the playlist and the
-// player area, on a skinned captionless window. The playlist, the player and the network
-// are the session's, which other windows share; the windows of the link bar are opened
-// through extraWindows.
-class frmSearchMusic : public QWidget {
+// The main window, built from its parts: the search bar, the search list and the playlist
+// panels, the link bar and the player area, on a skinned captionless window. The playlist, the
+// player and the network are the session's, which other windows share; the windows of the link
+// bar are opened through extraWindows. Its controls are its own: tests find them by their
+// names in the window design.
+class frmSearchMusic : public SkinnedWindow {
     Q_OBJECT
 public:
     frmSearchMusic(Session &session, ExtraWindows &extraWindows, QWidget *parent = nullptr);
@@ -53,52 +50,12 @@ public:
     SongList &playList();
     SearchFlow *searchFlow() const { return searchFlow_; }
 
-    // Controls, named as in the window design.
-    QComboBox *Combo1;
-    std::array<QRadioButton *, 2> optMusicFileType;
-    QLabel *imgFormIcon;
-    QLabel *lblFormCaption;
-    QLabel *lblSearch, *lblStop, *lblMoreOperation, *lblMinButton, *lblCloseButton;
-    Shape *shpSearch, *shpStop, *shpMoreOperation;
-    QLabel *lblSearchListCaption, *lblPlayListCaption, *lblPlayListCount;
-    QListView *lstSearchListSongName;
-    QListView *lstPlayListSongName;
-    PlayerArea *picPlayer;
-    QLabel *lblOpenedSongName;
-    // The link bar: seven links separated by "|" labels, and the frame of the pressed link.
-    std::array<QLabel *, 7> Label2;
-    std::array<QLabel *, 6> Label1;
-    Shape *Shape5;
-
-    clsButton *btnSearch = nullptr, *btnMoreOperation = nullptr, *btnStop = nullptr,
-              *btnMinButton = nullptr, *btnCloseButton = nullptr;
-
-    QMenu *mnuMoreOperation;
-    std::array<QAction *, 2> mnuMoreSearcher;
-    QAction *mnuMorePlayStartMusic, *mnuMoreEditStartMusic, *mnuMoreDownloads, *mnuMoreHelp,
-        *mnuMoreHomePage, *mnuMoreAbout, *mnuMoreExit;
-
-    QMenu *mnuRealAudio;
-    QAction *mnuRealAudioPlayByRealOne, *mnuMoreLoopPlay, *mnuRealAudioDoPrevItem,
-        *mnuRealAudioDoNextItem, *mnuRealAudioAbout;
-
-    SongListMenu *mnuSearchList;
-    QAction *mnuSearchListAddToPlayList, *mnuSearchListPlay, *mnuSearchListPlaySelectedSong,
-        *mnuSearchListSearchSongWord, *mnuSearchListFind, *mnuSearchListCopySongName,
-        *mnuSearchListCopySongUrl, *mnuSearchListDelete, *mnuSearchListDownload,
-        *mnuSearchListDownloadByFlashGet;
-    SongListMenu *mnuPlayList;
-    QAction *mnuPlayListPlay, *mnuPlayListPlaySelectedSong, *mnuPlayListSearchSongWord,
-        *mnuPlayListOpenLocalSong, *mnuPlayListFind, *mnuPlayListUp, *mnuPlayListDown,
-        *mnuPlayListCopySongName, *mnuPlayListCopySongUrl, *mnuPlayListDelete, *mnuPlayListOpen,
-        *mnuPlayListSave, *mnuPlayListDownload, *mnuPlayListDownloadByFlashGet;
-
     // Handlers, as the window's events call them.
     void btnSearch_Click();
     void btnStop_Click();
     void Combo1_KeyPress(int keyAscii);
-    void btnMinButton_Click();
-    void btnCloseButton_Click();
+    void btnMinButton_Click() override;
+    void btnCloseButton_Click() override;
     void btnMoreOperation_Click();
     void mnuMoreSearcher_Click(int index);
     void mnuMoreHelp_Click();
@@ -115,12 +72,6 @@ public:
     void RealAudio1_RightClick();
     void Label2_MouseDown(int index);
     void Label2_MouseUp(int index);
-    void mnuSearchListDownload_Click();
-    void mnuPlayListDownload_Click();
-    void mnuSearchListDownloadByFlashGet_Click();
-    void mnuPlayListDownloadByFlashGet_Click();
-    void mnuSearchListSearchSongWord_Click();
-    void mnuPlayListSearchSongWord_Click();
 
 signals:
     // The window has just been shown by its load sequence (before its first paint).
@@ -138,16 +89,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildControls();
-    void buildMenus();
-    void buildListMenus();
-    void buildSearch();
-    void buildPlayback();
-    void buildLinkBar(int top);
-    void LoadSingerList();
-    void lockSearchControls(bool locked);
+    void buildParts();
+    void buildMoreMenu();
+    void wireParts();
     int checkedEngine() const;
-    int selectedOption() const;
     void Form_Load();
     void Form_Unload();
     void Form_Resize();
@@ -158,19 +103,24 @@ private:
     void loadAfterVersionCheck();
     void loadAfterShowing(const QString &keptCopy);
     void endLoading();
-    void makeKeywordBoxEditable();
-    void refreshPlayListCount();
+    void LoadSingerList();
     void showDownloads();
 
     Session &session_;
     ExtraWindows &extraWindows_;
     SongList *searchList_;
-    clsNoCaptionForm *noCaptionForm_ = nullptr;
+
+    SearchBar *searchBar_;
+    SongListPanel *searchPanel_, *playPanel_;
+    QLabel *lblOpenedSongName;
+    LinkBar *linkBar_;
+    PlayerArea *picPlayer;
+    QMenu *mnuMoreOperation;
+    std::array<QAction *, 2> mnuMoreSearcher;
+    PlayerMenu *mnuRealAudio;
+
     std::unique_ptr<frmWaiting> waiting_;
     std::unique_ptr<VersionCheck::Request> versionRequest_;
-    // Made at the first hand-off to the download manager.
-    // Read at load, offered by the keyword box once the window is on the screen.
-    QStringList singerNames_;
     std::function<bool()> trayIconShown_ = [] { return false; };
     bool unloaded_ = false;
     bool loaded_ = false;
@@ -178,9 +128,4 @@ private:
     QString playListSavePath_;
     bool painted_ = false;
     SearchFlow *searchFlow_ = nullptr;
-    // Passes Enter in the keyword box (and its line edit) to Combo1_KeyPress.
-    QObject *enterKey_ = nullptr;
-    // While a search runs, the results list repaints at most once a frame.
-    QTimer *resultsFrame_ = nullptr;
-    bool searching_ = false;
 };
