@@ -21,6 +21,9 @@ private slots:
         FakeShell shell;
         frmDownloads w(manager, shell);
         w.show();
+        // The program's skinned frame; "×" puts it away until the menu brings it back.
+        QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(!w.mask().isEmpty());
         QTreeWidget *list = w.lstDownloads;
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("月亮.mp3"));

@@ -118,7 +118,7 @@ private slots:
         frmMusicLibrary window(session);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tonaply - 歌库"));
         QCOMPARE(window.filMusicLib->count(), 2);
-        QListWidgetItem *jia = window.filMusicLib->findItems("甲.hdm", Qt::MatchExactly).value(0);
+        QListWidgetItem *jia = window.filMusicLib->findItems("甲", Qt::MatchExactly).value(0);
         QVERIFY(jia);
         window.filMusicLib_DblClick(jia);
         QCOMPARE(session.playList().count(), 2);
@@ -138,8 +138,11 @@ private slots:
         QStringList shown;
         for (int i = 0; i < window.filMusicLib->count(); ++i)
             shown << window.filMusicLib->item(i)->text();
-        QCOMPARE(shown, QStringList({"阿杜.hdm", "陈奕迅.hdm", "王菲.hdm", "张学友.hdm",
-                                     "周杰伦.hdm", "Beyond.hdm"}));
+        // By pinyin, named without the list file's ".hdm".
+        QCOMPARE(shown, QStringList({"阿杜", "陈奕迅", "王菲", "张学友", "周杰伦", "Beyond"}));
+        // The program's skinned frame, as every window of it has.
+        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(!window.mask().isEmpty());
         window.show();
         window.filMusicLib->setCurrentRow(2);
         window.filMusicLib->setFocus();

@@ -62,6 +62,8 @@ frmDownloads::frmDownloads(DownloadManager &manager, Shell &shell, QWidget *pare
     SetLabelTextColour(lblStatus, Skin::CaptionText);
     SetUpFrame();
     RoundOutline();
+    // The keyboard starts in the list, not on the caption's "-".
+    lstDownloads->setFocus();
 
     tick_->setInterval(RefreshMs);
     connect(tick_, &QTimer::timeout, this, &frmDownloads::refresh);

@@ -29,19 +29,25 @@ frmMusicLibrary::frmMusicLibrary(Session &session, QWidget *parent)
             filMusicLib_DblClick(filMusicLib->currentItem());
     });
     Form_Load();
+    filMusicLib->setCurrentRow(0);
+    filMusicLib->setFocus();
 }
 
 void frmMusicLibrary::Form_Load() {
     folder_ = MusicLibrary::AlbumFolder(session_.appFolder());
     for (const QString &file : MusicLibrary::AlbumFiles(folder_)) {
-        auto *item = new QListWidgetItem(file, filMusicLib);
-        item->setToolTip(file);
+        // The album's name, without the list file's ".hdm"; the file stays beside it.
+        const QString name =
+            file.endsWith(QLatin1String(".hdm"), Qt::CaseInsensitive) ? file.chopped(4) : file;
+        auto *item = new QListWidgetItem(name, filMusicLib);
+        item->setData(Qt::UserRole, file);
+        item->setToolTip(name);
     }
 }
 
 void frmMusicLibrary::filMusicLib_DblClick(QListWidgetItem *item) {
     if (!item)
         return;
-    MusicLibrary::InputSong(QDir(folder_).filePath(item->text()), session_.playList(),
-                            session_.StreamBaseUrl());
+    MusicLibrary::InputSong(QDir(folder_).filePath(item->data(Qt::UserRole).toString()),
+                            session_.playList(), session_.StreamBaseUrl());
 }
