@@ -1,19 +1,16 @@
 #include "channels/frm_net_channel.h"
 
 #include "channels/channel_commands.h"
+#include "channels/channel_controller.h"
 #include "chrome/cls_button.h"
 #include "chrome/skin.h"
-#include "lists/download_name.h"
 #include "lists/list_input.h"
 #include "lists/song_list.h"
 #include "main/frm_waiting.h"
 #include "main/information.h"
 #include "main/player_area.h"
-#include "net/fetch_texts.h"
 #include "ports/dialogs.h"
-#include "ports/download_manager.h"
 #include "ports/media_player.h"
-#include "ports/player_factory.h"
 #include "ports/shell.h"
 #include "ports/stream_player.h"
 #include "shell/session.h"
@@ -91,9 +88,13 @@ private:
 frmNetChannel::frmNetChannel(Session &session, Kind kind, QWidget *parent)
     : LoadingWindow(ChannelCatalogue::DesignOf(kind).caption, {FormWidth, FormHeight}, CornerSize,
                     parent),
-      session_(session), kind_(kind), channels_(new SongList(this)) {
+      session_(session), kind_(kind), channels_(new SongList(this)),
+      controller_(new ChannelController(kind, *channels_, session, this)) {
     buildControls();
     buildMenu();
+    connect(controller_, &ChannelController::failed, this, &frmNetChannel::failLoading);
+    connect(controller_, &ChannelController::cataloguesIn, this, &frmNetChannel::cataloguesIn);
+    connect(controller_, &ChannelController::cannotPlay, this, &frmNetChannel::ShowCannotPlay);
 }
 
 frmNetChannel::~frmNetChannel() = default;
@@ -190,7 +191,7 @@ void frmNetChannel::buildMenu() {
 }
 
 void frmNetChannel::Form_Load() {
-    if (isLoading() || fetch_)
+    if (isLoading() || controller_->isFetching())
         return;
     setLoading(true);
     waiting_ = std::make_unique<frmWaiting>();
@@ -212,41 +213,25 @@ void frmNetChannel::Form_Load() {
 
     // The catalogue files are fetched one after another while the splash paints and the
     // other windows go on working.
-    QStringList urls;
-    for (int n = 0; n < ChannelCatalogue::DesignOf(kind_).files; ++n)
-        urls << ChannelCatalogue::FileUrl(session_.endpoints().dataServerUrl, kind_, n);
-    fetch_ = new FetchTexts(session_.network(), urls, this);
-    connect(fetch_, &FetchTexts::fetched, this,
-            [this](int n, const QString &text, bool) { catalogueFetched(n, text); });
-    connect(fetch_, &FetchTexts::finished, this, &frmNetChannel::cataloguesIn);
-    fetch_->start();
-}
-
-void frmNetChannel::catalogueFetched(int n, const QString &text) {
-    ChannelData << text;
-    if (n == 0 && !ChannelCatalogue::IsCatalogue(text, kind_))
-        failLoading();
+    controller_->LoadCatalogues();
 }
 
 void frmNetChannel::failLoading() {
-    fetch_->abort();
-    session_.dialogs().message(ChannelCommands::TextNoServer, Dialogs::Icon::Warning);
     waiting_.reset();
     unload();
 }
 
 void frmNetChannel::cataloguesIn() {
-    // The player is made with the list it plays from, and lives as long as the window.
-    PlayerFactory &players = session_.players();
-    if (kind_ == Kind::Tv) {
-        WindowsMediaPlayer1 = players.newMediaPlayer(this);
-        auto *screen = new VideoScreen(*WindowsMediaPlayer1, this);
+    // The player's picture takes the black place kept for it.
+    if (MediaPlayer *tv = controller_->mediaPlayer()) {
+        WindowsMediaPlayer1 = tv;
+        auto *screen = new VideoScreen(*tv, this);
         screen->setGeometry(picPlayer->geometry());
         delete picPlayer;
         picPlayer = screen;
-    } else {
-        RealAudio1 = players.newStreamPlayer(this);
-        auto *area = new PlayerArea(*RealAudio1, this);
+    } else if (StreamPlayer *stream = controller_->streamPlayer()) {
+        RealAudio1 = stream;
+        auto *area = new PlayerArea(*stream, this);
         area->setGeometry(picPlayer->geometry());
         delete picPlayer;
         picPlayer = area;
@@ -255,14 +240,9 @@ void frmNetChannel::cataloguesIn() {
     }
     picPlayer->setFocusPolicy(Qt::StrongFocus);
     picPlayer->show();
-
-    if (kind_ == Kind::Tv) {
+    if (cboUrlType)
         cboUrlType->setCurrentIndex(0);
-        cboUrlType_Click();
-    } else {
-        ChannelCatalogue::LoadChannelList(ChannelData.value(0), *channels_, kind_);
-        RealAudio1->setMouseEventReporting(true);
-    }
+    picPlayer->setFocus();
     RoundOutline();
     waiting_.reset();
     setLoading(false);
@@ -276,57 +256,15 @@ void frmNetChannel::cboUrlType_Click() {
     if (!cboUrlType)
         return;
     picPlayer->setFocus();
-    ChannelCatalogue::LoadChannelList(ChannelData.value(cboUrlType->currentIndex()), *channels_,
-                                      kind_);
+    controller_->ShowCategory(cboUrlType->currentIndex());
 }
 
 void frmNetChannel::btnOpen_Click() {
-    PlayChannel(ChannelCommands::SelectedUrl(*channels_));
+    controller_->PlaySelected();
 }
 
 void frmNetChannel::cboUrl_DblClick() {
     btnOpen_Click();
-}
-
-void frmNetChannel::PlayChannel(const QString &url, bool typed) {
-    if (WindowsMediaPlayer1) {
-        if (!ChannelCommands::MayPlay(url, typed)) {
-            WindowsMediaPlayer1->close();
-            ShowCannotPlay();
-            return;
-        }
-        WindowsMediaPlayer1->setUrl(url);
-    } else if (RealAudio1) {
-        if (!ChannelCommands::PlayChannel(kind_, url, *RealAudio1, session_.shell(), typed))
-            ShowCannotPlay();
-    }
-}
-
-void frmNetChannel::OpenWithExternalPlayer(const QString &url) {
-    // A catalogue's address reaches the external player only as a network stream.
-    if (!ChannelCommands::MayPlay(url, false)) {
-        ShowCannotPlay();
-        return;
-    }
-    if (!ChannelCommands::NamesMetafile(url)) {
-        session_.shell().playExternally(Spaces::Trim(url));
-        return;
-    }
-    // A TV channel's ".asx" is no stream the player reads: the metafile is fetched on a
-    // transfer of its own and the player gets the stream it names (its first one; the others
-    // are alternatives).
-    auto *fetch = new FetchTexts(session_.network(), {Spaces::Trim(url)}, this);
-    connect(fetch, &FetchTexts::fetched, this, [this, fetch](int, const QString &text, bool ok) {
-        fetch->deleteLater();
-        const QStringList addresses = ok ? ChannelCommands::MetafileAddresses(text) : QStringList();
-        for (const QString &address : addresses)
-            if (ChannelCommands::MayPlay(address, false)) {
-                session_.shell().playExternally(Spaces::Trim(address));
-                return;
-            }
-        ShowCannotPlay();
-    });
-    fetch->start();
 }
 
 void frmNetChannel::ShowCannotPlay() {
@@ -337,17 +275,11 @@ void frmNetChannel::ShowCannotPlay() {
 }
 
 void frmNetChannel::btnStop_Click() {
-    if (WindowsMediaPlayer1)
-        WindowsMediaPlayer1->close();
-    else if (RealAudio1)
-        RealAudio1->stop();
+    controller_->Stop();
 }
 
 void frmNetChannel::btnFullScreen_Click() {
-    if (WindowsMediaPlayer1)
-        WindowsMediaPlayer1->setFullScreen(true);
-    else if (RealAudio1)
-        RealAudio1->fullScreen();
+    controller_->FullScreen();
 }
 
 void frmNetChannel::btnVolume_Click() {
@@ -369,9 +301,7 @@ void frmNetChannel::OpenVolumeControl() {
 }
 
 void frmNetChannel::DownloadByFlashGet() {
-    ChannelCommands::DownloadByFlashGet(
-        ChannelCommands::SelectedName(*channels_), ChannelCommands::SelectedUrl(*channels_),
-        session_.downloadManager(), session_.network(), session_.dialogs(), this);
+    controller_->DownloadSelected(this);
 }
 
 void frmNetChannel::btnMoreOperation_Click() {
@@ -383,14 +313,14 @@ void frmNetChannel::mnuControlExit_Click() {
 }
 
 void frmNetChannel::mnuOpenByPlayer_Click() {
-    OpenWithExternalPlayer(ChannelCommands::SelectedUrl(*channels_));
+    controller_->OpenSelectedWithExternalPlayer();
 }
 
 void frmNetChannel::mnuControlOpenUrl_Click() {
     const QString answer = session_.dialogs().inputBox(ChannelCommands::TextOpenUrlPrompt);
     if (Spaces::IsBlank(answer))
         return;
-    PlayChannel(answer, true);
+    controller_->PlayChannel(answer, true);
 }
 
 void frmNetChannel::RealAudio1_RightClick() {
@@ -402,4 +332,8 @@ void frmNetChannel::closeEvent(QCloseEvent *event) {
     if (kind_ != Kind::Tv)
         hide();
     LoadingWindow::closeEvent(event);
+}
+
+const QStringList &frmNetChannel::channelData() const {
+    return controller_->channelData();
 }

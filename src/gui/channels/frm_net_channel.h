@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class FetchTexts;
+class ChannelController;
 class MediaPlayer;
 class QAction;
 class QComboBox;
@@ -35,7 +35,7 @@ public:
     void Form_Load();
     SongList &channels() const { return *channels_; }
     // ChannelData: the catalogue texts as fetched.
-    const QStringList &channelData() const { return ChannelData; }
+    const QStringList &channelData() const;
 
     // Controls, named as in the window design.
     QLabel *lblOpen, *lblStop, *lblFullScreen, *lblVolume, *lblMoreOperation;
@@ -73,11 +73,7 @@ protected:
 private:
     void buildControls();
     void buildMenu();
-    void catalogueFetched(int n, const QString &text);
     void cataloguesIn();
-    // typed: the user typed the address (it may then name a file of this machine).
-    void PlayChannel(const QString &url, bool typed = false);
-    void OpenWithExternalPlayer(const QString &url);
     // The player's line says the channel cannot be played.
     void ShowCannotPlay();
     void DownloadByFlashGet();
@@ -87,9 +83,8 @@ private:
     Session &session_;
     ChannelCatalogue::Kind kind_;
     SongList *channels_;
-    QStringList ChannelData;
+    ChannelController *controller_;
     std::unique_ptr<frmWaiting> waiting_;
-    FetchTexts *fetch_ = nullptr;
 };
 
 // The three windows by their names.
