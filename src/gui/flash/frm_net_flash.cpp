@@ -1,13 +1,11 @@
 #include "flash/frm_net_flash.h"
 
-#include "shell/local_file.h"
-
 #include "chrome/cls_button.h"
 #include "chrome/skin.h"
 #include "chrome/wait_seconds.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_commands.h"
-#include "flash/flash_update.h"
+#include "flash/flash_gallery.h"
 #include "lists/list_input.h"
 #include "lists/song_list.h"
 #include "lists/song_list_view.h"
@@ -44,8 +42,6 @@ constexpr int CornerSize = 25;
 constexpr int ListLeft = 10;
 constexpr int ListWidth = 210;
 constexpr int BodyTop = 38;
-// A catalogue file larger than this is read only this far.
-constexpr qint64 MaxCatalogueBytes = 16 * 1024 * 1024;
 const QColor FlashText{0, 255, 0};
 
 // "全屏播放": the animation over the whole screen in a player of its own; Esc or a double
@@ -101,9 +97,12 @@ protected:
 
 frmNetFlash::frmNetFlash(Session &session, QWidget *parent)
     : LoadingWindow(QStringLiteral("精彩动漫世界"), {FormWidth, FormHeight}, CornerSize, parent),
-      session_(session), flashList_(new SongList(this)) {
+      session_(session), flashList_(new SongList(this)),
+      gallery_(new FlashGallery(*flashList_, session, this)) {
     buildControls();
     buildMenu();
+    connect(gallery_, &FlashGallery::catalogueIn, this, &frmNetFlash::catalogueIn);
+    connect(gallery_, &FlashGallery::updated, this, &frmNetFlash::updated);
 }
 
 frmNetFlash::~frmNetFlash() {
@@ -111,7 +110,7 @@ frmNetFlash::~frmNetFlash() {
 }
 
 QString frmNetFlash::flashFolder() const {
-    return FlashCatalogue::FlashFolder(session_.appFolder());
+    return gallery_->folder();
 }
 
 void frmNetFlash::buildControls() {
@@ -171,7 +170,7 @@ void frmNetFlash::buildMenu() {
 }
 
 void frmNetFlash::Form_Load() {
-    if (isLoading() || update_)
+    if (isLoading() || gallery_->isLoadStarted())
         return;
     setLoading(true);
     waiting_ = std::make_unique<frmWaiting>();
@@ -185,25 +184,14 @@ void frmNetFlash::Form_Load() {
 void frmNetFlash::afterPause() {
     SetUpFrame();
     RoundOutline();
-    update_ = new FlashUpdate(session_.network(), session_.dialogs(),
-                              session_.endpoints().dataServerUrl, flashFolder(), this);
-    connect(update_, &FlashUpdate::finished, this, [this](bool) { catalogueIn(); });
-    update_->start(false);
+    gallery_->Load();
 }
 
 void frmNetFlash::catalogueIn() {
-    disconnect(update_, &FlashUpdate::finished, this, nullptr);
-    connect(update_, &FlashUpdate::finished, this, &frmNetFlash::updated);
     selectCategory(FlashCatalogue::FirstShownCategory);
-    if (flashList_->count() > 0) {
-        flashList_->clearSelection();
-        flashList_->setSelected(0, true);
-        flashList_->setCurrentEntry(0);
-        flashList_->makeVisible(0);
-    }
+    gallery_->ChooseFirst();
     waiting_.reset();
-    const QDir folder(flashFolder());
-    if (!folder.exists() || folder.isEmpty(QDir::Files)) {
+    if (!gallery_->hasCatalogue()) {
         unload();
         return;
     }
@@ -221,18 +209,7 @@ void frmNetFlash::selectCategory(int index) {
 
 void frmNetFlash::cboFlashType_Click() {
     picShockwaveFlash->setFocus();
-    const QString file = FlashCatalogue::FileOf(cboFlashType->currentText());
-    if (!file.isEmpty())
-        LoadFlashCategory(file);
-}
-
-void frmNetFlash::LoadFlashCategory(const QString &file) {
-    const std::optional<QByteArray> bytes =
-        LocalFile::Read(QDir(flashFolder()).filePath(file), MaxCatalogueBytes);
-    if (!bytes)
-        return;
-    QStringDecoder decode("GB18030");
-    FlashCatalogue::AppendCategory(decode(*bytes), *flashList_);
+    gallery_->LoadCategory(cboFlashType->currentText());
 }
 
 FlashPlayer *frmNetFlash::player() {
@@ -253,10 +230,8 @@ FlashPlayer *frmNetFlash::player() {
 }
 
 void frmNetFlash::Play() {
-    const QString url = FlashCommands::CurrentUrl(*flashList_);
-    // With no animation chosen (Enter on an empty list) there is nothing to play: the player
-    // would only say it cannot fetch "".
-    if (url.trimmed().isEmpty())
+    const QString url = gallery_->movieToPlay();
+    if (url.isEmpty())
         return;
     if (FlashPlayer *p = player()) {
         p->setMovie(url);
@@ -285,11 +260,7 @@ void frmNetFlash::mnuControlOpen_Click() {
 }
 
 void frmNetFlash::mnuControlDownload_Click() {
-    const int i = flashList_->currentEntry();
-    if (i < 0 || i >= flashList_->count())
-        return;
-    // The file is named after the animation, without the list's arrow.
-    session_.downloadDialog().download(flashList_->url(i), flashList_->name(i).mid(1));
+    gallery_->DownloadCurrent();
 }
 
 void frmNetFlash::mnuControlFind_Click() {
@@ -300,7 +271,7 @@ void frmNetFlash::mnuControlFind_Click() {
 }
 
 void frmNetFlash::mnuControlClear_Click() {
-    flashList_->replaceAll({});
+    gallery_->Clear();
 }
 
 void frmNetFlash::lockControls(bool locked) {
@@ -310,18 +281,15 @@ void frmNetFlash::lockControls(bool locked) {
 }
 
 void frmNetFlash::mnuControlUpdateData_Click() {
-    if (update_->isRunning())
+    if (!gallery_->isLoadStarted() || gallery_->isUpdating())
         return;
     lockControls(true);
-    update_->start(true);
+    gallery_->Update();
 }
 
-void frmNetFlash::updated(bool connected) {
-    flashList_->replaceAll({});
+void frmNetFlash::updated() {
     selectCategory(FlashCatalogue::FirstShownCategory);
     lockControls(false);
-    if (connected)
-        session_.dialogs().message(FlashCommands::TextUpdated, Dialogs::Icon::Information);
 }
 
 void frmNetFlash::mnuControlFullScreen_Click() {

@@ -6,7 +6,7 @@
 #include <memory>
 
 class FlashPlayer;
-class FlashUpdate;
+class FlashGallery;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -58,9 +58,8 @@ private:
     void buildMenu();
     void afterPause();
     void catalogueIn();
-    void updated(bool connected);
+    void updated();
     void selectCategory(int index);
-    void LoadFlashCategory(const QString &file);
     void Play();
     // The player, made on first use; nullptr (after saying why) when it cannot be had.
     FlashPlayer *player();
@@ -69,6 +68,6 @@ private:
     Session &session_;
     SongList *flashList_;
     std::unique_ptr<frmWaiting> waiting_;
-    FlashUpdate *update_ = nullptr;
+    FlashGallery *gallery_;
     QPointer<QWidget> fullScreen_;
 };
