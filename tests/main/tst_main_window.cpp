@@ -1,6 +1,6 @@
 // The main window: its load and close, the playlist file, the link bar, the information
 // commands and the frame.
-#include "app/main_window_fixture.h"
+#include "main/main_window_fixture.h"
 
 class TestMainWindow : public QObject {
     Q_OBJECT

@@ -1,5 +1,5 @@
 // The main window's two lists and its player: menus, keys, shortcuts, hand-offs, playing.
-#include "app/main_window_fixture.h"
+#include "main/main_window_fixture.h"
 
 class TestMainWindowLists : public QObject {
     Q_OBJECT
