@@ -6,6 +6,7 @@
 #include "channels/frm_net_channel.h"
 #include "data_server.h"
 #include "lists/song_list.h"
+#include "main/player_area.h"
 #include "mpv/mpv_player_factory.h"
 #include "net/qt_http_transfer.h"
 #include "net/test_http_server.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -97,8 +99,8 @@ private slots:
         w->btnCloseButton_Click();
     }
 
-    // Channels that do not play leave the window as it was, without a word, and the next one
-    // plays.
+    // Channels that do not play leave the window as it was, without a box, its player's line
+    // saying "无法播放" (not overwritten by the stop that follows), and the next one plays.
     void aChannelThatDoesNotPlayLeavesTheWindowUsable() {
         ChannelProgram program(network, players, http.url("/"));
         program.windows->ShowNetMtv();
@@ -108,13 +110,21 @@ private slots:
         closed.start();
         const QString refused = closed.url("/x.rm");
         closed.stop();
-        for (const QString &url :
-             {http.url("/media/missing.rm"), refused, http.url("/cut/movie2.rm")}) {
+        auto *area = qobject_cast<PlayerArea *>(w->picPlayer);
+        QVERIFY(area);
+        for (const QString &url : {http.url("/media/missing.rm"), refused}) {
             program.fakes.dialogs.inputAnswers.enqueue(url);
             w->mnuControlOpenUrl_Click();
+            QTRY_COMPARE_WITH_TIMEOUT(area->stateLabel->text(), QStringLiteral("无法播放"), 10000);
             QTest::qWait(1500);
+            QCOMPARE(area->stateLabel->text(), QStringLiteral("无法播放"));
             QVERIFY(w->isVisible());
         }
+        // A file cut short plays what there is of it.
+        program.fakes.dialogs.inputAnswers.enqueue(http.url("/cut/movie2.rm"));
+        w->mnuControlOpenUrl_Click();
+        QTest::qWait(1500);
+        QVERIFY(w->isVisible());
         QVERIFY(program.fakes.dialogs.messages.isEmpty());
         w->btnOpen_Click();
         QTRY_VERIFY_WITH_TIMEOUT(!black(picture(w)), 15000);
