@@ -63,8 +63,10 @@ public:
     QString movie() const override { return url; }
     void play() override { calls << "play"; }
     void stop() override { calls << "stop"; }
+    void resume() override { calls << "resume"; }
     QWidget *view() override { return nullptr; }
     void fail(const QString &reason) { emit failed(reason); }
+    void show() { emit shown(); }
 };
 
 // Makes fake Flash players, or none when the viewer is said to be missing.

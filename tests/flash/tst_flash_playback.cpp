@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -99,9 +100,12 @@ private slots:
         window()->lstFlashName_DblClick();
         QVERIFY(window()->ShockwaveFlash1);
         QWidget *area = window()->picShockwaveFlash;
+        QVERIFY(window()->lblLoading->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(ColouredPixels(ScreenPicture(area)) > 200, 30000);
         const QImage first = ScreenPicture(area);
         QTRY_VERIFY_WITH_TIMEOUT(ScreenPicture(area) != first, 5000);
+        // The player said the animation is in: the sign is gone.
+        QTRY_VERIFY(!window()->lblLoading->isVisible());
         QVERIFY(fakes.dialogs.messages.isEmpty());
     }
 
@@ -219,6 +223,11 @@ private slots:
             QTest::mouseDClick(target, Qt::LeftButton, {}, target->rect().center());
         QTRY_VERIFY(alive.isNull());
         QVERIFY(window()->isVisible());
+        // The window's own player moves on, not waiting under a play button.
+        QWidget *area = window()->picShockwaveFlash;
+        QTest::qWait(300);
+        const QImage back = ScreenPicture(area);
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenPicture(area) != back, 5000);
         QVERIFY(fakes.dialogs.messages.isEmpty());
     }
 

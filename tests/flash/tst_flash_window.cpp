@@ -175,14 +175,22 @@ private slots:
         w->lstFlashName_DblClick();
         QCOMPARE(f.fakes.flash.made.size(), 1);
         QCOMPARE(f.fakes.flash.last()->calls, QStringList({"movie:http://h/游戏0.swf", "play"}));
+        // A sign over the player's place while the animation comes, gone once it shows.
+        QVERIFY(w->lblLoading->isVisible());
+        QCOMPARE(w->lblLoading->text(), QStringLiteral("正在载入动画……"));
+        QCOMPARE(w->lblLoading->textFormat(), Qt::PlainText);
+        f.fakes.flash.last()->show();
+        QVERIFY(!w->lblLoading->isVisible());
         w->flashList().setCurrentEntry(2);
         w->lstFlashName_KeyPress(Qt::Key_Return);
+        QVERIFY(w->lblLoading->isVisible());
         w->lstFlashName_KeyPress(Qt::Key_A);
         QCOMPARE(f.fakes.flash.made.size(), 1);
         QCOMPARE(f.fakes.flash.last()->calls.size(), 4);
         QCOMPARE(f.fakes.flash.last()->url, QStringLiteral("http://h/游戏2.swf"));
         f.fakes.flash.last()->fail(QStringLiteral("这不是 Flash 动画。"));
         QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        QVERIFY(!w->lblLoading->isVisible());
         QVERIFY(w->isVisible());
         // Emptying the lists does not stop the animation; closing the window does. Enter on
         // the empty list plays nothing and says nothing.
@@ -217,6 +225,16 @@ private slots:
         QCOMPARE(f.fakes.flash.made.size(), 2);
         QCOMPARE(f.fakes.flash.made[0]->calls.last(), QStringLiteral("stop"));
         QCOMPARE(f.fakes.flash.made[1]->calls, QStringList({"movie:http://h/游戏0.swf", "play"}));
+        // Back from the whole screen, the window's player goes on where it stood.
+        qobject_cast<QWidget *>(f.fakes.flash.made[1]->parent())->close();
+        QTRY_COMPARE(f.fakes.flash.made[0]->calls.last(), QStringLiteral("resume"));
+        // A full-screen animation that cannot be shown gives the screen back and says why.
+        w->mnuControlFullScreen->trigger();
+        QPointer<QWidget> big = qobject_cast<QWidget *>(f.fakes.flash.last()->parent());
+        f.fakes.flash.last()->fail(QStringLiteral("这不是 Flash 动画。"));
+        QTRY_VERIFY(!big);
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        f.fakes.dialogs.messages.clear();
         w->mnuControlVolume->trigger();
         QCOMPARE(f.fakes.shell.volumeControls, 1);
         QVERIFY(f.fakes.dialogs.messages.isEmpty());

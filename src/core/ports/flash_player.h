@@ -18,10 +18,14 @@ public:
     virtual QString movie() const = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
+    // Goes on with a stopped animation where it stood (fetching it again when it had not come).
+    virtual void resume() = 0;
     // Where the animation is drawn; the window places it in its player area.
     virtual QWidget *view() = 0;
 
 signals:
+    // The animation asked for has come and is being drawn.
+    void shown();
     // The animation cannot be shown (not fetched, not an animation, the player's parts
     // missing); the reason is for the user, in Chinese.
     void failed(const QString &reason);

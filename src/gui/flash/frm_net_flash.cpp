@@ -44,6 +44,22 @@ constexpr int ListWidth = 210;
 constexpr int BodyTop = 38;
 const QColor FlashText{0, 255, 0};
 
+const QString TextLoading = QStringLiteral("正在载入动画……");
+
+// A line over a player's place while its animation comes: loading takes seconds on a slow
+// server, and the place is black until then.
+QLabel *makeLoadingSign(QWidget *parent) {
+    auto *sign = new QLabel(TextLoading, parent);
+    sign->setTextFormat(Qt::PlainText);
+    sign->setAlignment(Qt::AlignCenter);
+    sign->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette white = sign->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    sign->setPalette(white);
+    sign->hide();
+    return sign;
+}
+
 // "全屏播放": the animation over the whole screen in a player of its own; Esc or a double
 // click ends it, also when the web view (which takes every key and click) has the focus.
 class FullScreenFlash : public QWidget {
@@ -61,6 +77,12 @@ public:
             layout->addWidget(view);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             setGeometry(screen->geometry());
+        loading_ = makeLoadingSign(this);
+        loading_->setGeometry(rect());
+        loading_->show();
+        loading_->raise();
+        connect(player, &FlashPlayer::shown, loading_, &QWidget::hide);
+        connect(player, &FlashPlayer::failed, loading_, &QWidget::hide);
         qApp->installEventFilter(this);
     }
 
@@ -84,6 +106,9 @@ protected:
         }
         return false;
     }
+
+private:
+    QLabel *loading_;
 };
 // Takes the wheel's turns from the widget it watches.
 class NoWheel : public QObject {
@@ -142,6 +167,9 @@ void frmNetFlash::buildControls() {
     picShockwaveFlash->setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(picShockwaveFlash);
     layout->setContentsMargins(0, 0, 0, 0);
+    lblLoading = makeLoadingSign(this);
+    lblLoading->setObjectName(QStringLiteral("lblLoading"));
+    lblLoading->setGeometry(picShockwaveFlash->geometry());
 }
 
 void frmNetFlash::buildMenu() {
@@ -224,8 +252,10 @@ FlashPlayer *frmNetFlash::player() {
     if (QWidget *view = ShockwaveFlash1->view())
         picShockwaveFlash->layout()->addWidget(view);
     connect(ShockwaveFlash1, &FlashPlayer::failed, this, [this](const QString &why) {
+        lblLoading->hide();
         session_.dialogs().message(why, Dialogs::Icon::Warning);
     });
+    connect(ShockwaveFlash1, &FlashPlayer::shown, lblLoading, &QWidget::hide);
     return ShockwaveFlash1;
 }
 
@@ -236,6 +266,8 @@ void frmNetFlash::Play() {
     if (FlashPlayer *p = player()) {
         p->setMovie(url);
         p->play();
+        lblLoading->show();
+        lblLoading->raise();
     }
 }
 
@@ -306,6 +338,18 @@ void frmNetFlash::mnuControlFullScreen_Click() {
     delete fullScreen_;
     auto *window = new FullScreenFlash(big);
     fullScreen_ = window;
+    // Back from the whole screen, the window's own player goes on where it stood (it would
+    // otherwise wait under the player's big play button).
+    QPointer<FlashPlayer> small = ShockwaveFlash1;
+    connect(window, &QObject::destroyed, this, [small] {
+        if (small && !small->movie().isEmpty())
+            small->resume();
+    });
+    // An animation that cannot be shown is said over the window, the whole screen given back.
+    connect(big, &FlashPlayer::failed, this, [this, window](const QString &why) {
+        window->close();
+        session_.dialogs().message(why, Dialogs::Icon::Warning);
+    });
     big->setMovie(url);
     big->play();
     window->showOnTop();

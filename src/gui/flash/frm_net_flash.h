@@ -34,6 +34,8 @@ public:
     QComboBox *cboFlashType;
     QListView *lstFlashName; // the names; the URLs stand beside them in the list
     QWidget *picShockwaveFlash;
+    // Over the player's place while an animation comes.
+    QLabel *lblLoading;
     FlashPlayer *ShockwaveFlash1 = nullptr;
 
     QMenu *mnuControl;

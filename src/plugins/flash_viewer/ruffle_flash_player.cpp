@@ -101,6 +101,11 @@ RuffleFlashPlayer::RuffleFlashPlayer(const QString &folder, QObject *parent)
     s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
     s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    // The page says by its title when an animation it was handed has come in.
+    connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        if (title.startsWith(QLatin1String("shown ")))
+            emit shown();
+    });
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         pageReady_ = ok;
         if (ok && !pending_.isEmpty())
@@ -153,6 +158,7 @@ void RuffleFlashPlayer::dropFetch() {
 
 void RuffleFlashPlayer::play() {
     dropFetch();
+    handed_ = false;
     const QUrl url = movie_.contains(QStringLiteral("://"))
                          ? QUrl::fromEncoded(WireUrl::encode(movie_), QUrl::StrictMode)
                          : QUrl::fromLocalFile(movie_);
@@ -216,6 +222,7 @@ void RuffleFlashPlayer::arrived(QNetworkReply *reply) {
 }
 
 void RuffleFlashPlayer::hand(const QByteArray &bytes) {
+    handed_ = true;
     auto quote = [](const QString &text) {
         QString out = text;
         out.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
@@ -230,6 +237,16 @@ void RuffleFlashPlayer::hand(const QByteArray &bytes) {
     page_->runJavaScript(
         QStringLiteral("tonaplyLoad('%1', %2, %3);")
             .arg(QString::fromLatin1(bytes.toBase64()), quote(name), quote(movie_)));
+}
+
+void RuffleFlashPlayer::resume() {
+    if (!handed_) {
+        if (!movie_.isEmpty())
+            play();
+        return;
+    }
+    if (pageReady_)
+        page_->runJavaScript(QStringLiteral("tonaplyResume();"));
 }
 
 void RuffleFlashPlayer::stop() {

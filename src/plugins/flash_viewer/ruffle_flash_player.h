@@ -27,6 +27,7 @@ public:
     QString movie() const override { return movie_; }
     void play() override;
     void stop() override;
+    void resume() override;
     QWidget *view() override;
 
     static constexpr qint64 MaxAnimationBytes = 32 * 1024 * 1024;
@@ -49,5 +50,7 @@ private:
     QPointer<QNetworkReply> fetching_;
     QByteArray pending_; // an animation waiting for the page
     bool pageReady_ = false;
+    // The animation asked for has been handed to Ruffle.
+    bool handed_ = false;
     int fetchDeadlineMs_;
 };
