@@ -77,8 +77,7 @@ private slots:
     }
 
     // A click hides the window (minimised, then invisible); the next brings it back in its
-    // normal size with the focus moved one control forward and back; a double click is two
-    // releases and leaves the window as it was.
+    // normal size with the focus moved one control forward and back.
     void aClickHidesAndBringsBack() {
         Tray t;
         t.tray->ToggleMainWindow();
@@ -91,13 +90,50 @@ private slots:
         // Once the window system has taken the activation.
         QTRY_COMPARE(t.window.secondFocused, 1);
         QTRY_COMPARE(t.window.focusWidget(), t.window.first);
-        emit t.tray->icon()->activated(QSystemTrayIcon::Trigger);
-        emit t.tray->icon()->activated(QSystemTrayIcon::Trigger);
-        QVERIFY(t.window.isVisible());
         // The right button and the middle one do nothing by themselves.
         emit t.tray->icon()->activated(QSystemTrayIcon::Context);
         emit t.tray->icon()->activated(QSystemTrayIcon::MiddleClick);
         QVERIFY(t.window.isVisible());
+    }
+
+    // A double click toggles the window once, however many activations the notification area
+    // sends for it (two clicks and a double click, or three of anything); a click after the
+    // double-click time toggles again.
+    void aDoubleClickTogglesOnce_data() {
+        QTest::addColumn<QList<int>>("activations");
+        using A = QSystemTrayIcon::ActivationReason;
+        QTest::newRow("two clicks") << QList<int>{A::Trigger, A::Trigger};
+        QTest::newRow("click, double, click") << QList<int>{A::Trigger, A::DoubleClick, A::Trigger};
+        QTest::newRow("three doubles")
+            << QList<int>{A::DoubleClick, A::DoubleClick, A::DoubleClick};
+    }
+    void aDoubleClickTogglesOnce() {
+        QFETCH(QList<int>, activations);
+        Tray t;
+        for (int why : activations)
+            emit t.tray->icon()->activated(static_cast<QSystemTrayIcon::ActivationReason>(why));
+        QVERIFY(!t.window.isVisible());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        emit t.tray->icon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(t.window.isVisible());
+    }
+
+    // On an X11 notification area the press on the icon does nothing yet; its release over
+    // the icon is the click.
+    void theIconClicksOnRelease() {
+        Tray t;
+        QWidget icon; // stands in for Qt's icon window in the notification area
+        icon.setObjectName(QStringLiteral("QSystemTrayIconSys"));
+        icon.resize(22, 22);
+        QTest::mousePress(&icon, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(t.window.isVisible());
+        QTest::mouseRelease(&icon, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!t.window.isVisible());
+        // Released away from the icon, a press is no click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mousePress(&icon, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(&icon, Qt::LeftButton, {}, QPoint(60, 60));
+        QVERIFY(!t.window.isVisible());
     }
 
     void theMenuItems() {

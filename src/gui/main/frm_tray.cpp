@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -113,19 +114,45 @@ void frmTrayIcon::AddTrayIcon(const QString &tip) {
     icon_->setContextMenu(trayMenu()->mnuControl);
     connect(icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
-                // A release of the left button; a double click is two of them.
                 if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick)
-                    ToggleMainWindow();
+                    iconClicked();
             });
+    qApp->installEventFilter(this);
     icon_->show();
 }
 
 void frmTrayIcon::RemoveTrayIcon() {
     if (!icon_)
         return;
+    qApp->removeEventFilter(this);
     icon_->hide();
     delete icon_;
     icon_ = nullptr;
+}
+
+bool frmTrayIcon::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick)
+        return false;
+    // Qt's icon window in an X11 notification area; the others report clicks themselves.
+    if (!watched->isWidgetType() || watched->objectName() != QLatin1String("QSystemTrayIconSys"))
+        return false;
+    if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return false;
+    if (type == QEvent::MouseButtonRelease &&
+        static_cast<QWidget *>(watched)->rect().contains(
+            static_cast<QMouseEvent *>(event)->position().toPoint()))
+        iconClicked();
+    return true;
+}
+
+void frmTrayIcon::iconClicked() {
+    const int interval = QApplication::doubleClickInterval();
+    if (lastToggle_.isValid() && lastToggle_.elapsed() < interval)
+        return;
+    lastToggle_.start();
+    ToggleMainWindow();
 }
 
 bool frmTrayIcon::shownInTray() const {

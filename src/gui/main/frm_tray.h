@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -55,7 +56,16 @@ public:
     QSystemTrayIcon *icon() const { return icon_; }
     frmTrayMenu *trayMenu();
 
+protected:
+    // A press on the X11 notification area's icon is not yet a click: Qt's own icon would
+    // toggle the window at the press; here its release does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // A click (or the host's activation) on the icon: one toggle, however many activations
+    // one double click brings.
+    void iconClicked();
+
     void AddTrayIcon(const QString &tip);
     void RemoveTrayIcon();
 
@@ -64,4 +74,5 @@ private:
     QWidget &mainWindow_;
     QSystemTrayIcon *icon_ = nullptr;
     frmTrayMenu *trayMenu_ = nullptr;
+    QElapsedTimer lastToggle_;
 };
