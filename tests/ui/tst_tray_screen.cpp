@@ -84,11 +84,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tray.shownInTray() && tray.icon()->geometry().isValid(), 10000);
         QPoint icon;
         QTRY_VERIFY_WITH_TIMEOUT(!(icon = iconOnScreen()).isNull(), 10000);
+        // Clicks a double-click time apart: two quicker ones are a double click, one toggle.
+        const int apart = QApplication::doubleClickInterval() + 100;
         clickAt(icon, 1);
         QTRY_VERIFY(!window.isVisible());
+        QTest::qWait(apart);
         clickAt(icon, 1);
         QTRY_VERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
+        QTest::qWait(apart);
+        // A double click toggles once.
+        clickAt(icon, 1);
+        clickAt(icon, 1);
+        QTRY_VERIFY(!window.isVisible());
+        QTest::qWait(apart);
+        QVERIFY(!window.isVisible());
+        clickAt(icon, 1);
+        QTRY_VERIFY(window.isVisible());
 
         clickAt(icon, 3);
         QTRY_VERIFY(tray.trayMenu()->mnuControl->isVisible());
@@ -99,6 +111,7 @@ private slots:
         // Minimised while the area is there, the window goes to it.
         window.btnMinButton_Click();
         QVERIFY(!window.isVisible());
+        QTest::qWait(apart);
         clickAt(icon, 1);
         QTRY_VERIFY(window.isVisible());
 
