@@ -19,6 +19,7 @@
 #include "mpv/mpv_player_factory.h"
 #include "mpv/mpv_stream_player.h"
 #include "net/qt_http_transfer.h"
+#include "recorder/recording_download_manager.h"
 #include "shell/app_folder.h"
 #include "shell/mod_main.h"
 #include "shell/session.h"
@@ -44,7 +45,9 @@ int main(int argc, char *argv[]) {
     QtClipboard clipboard;
     DesktopShell shell;
     QtDownloadDialog downloadDialog(dialogs);
-    Aria2DownloadManager downloadManager;
+    Aria2DownloadManager files;
+    // Streams are recorded beside what aria2 fetches.
+    RecordingDownloadManager downloadManager(files);
     MpvPlayerFactory players;
     FlashPluginLoader flash;
     PrivateInstaller installer;

@@ -269,8 +269,11 @@ private slots:
         const QString asx = QStringLiteral("http://h/tv/1.asx");
         QTest::newRow("nothing chosen")
             << "" << true << "" << QStringList{} << "请先在列表中选择要下载的节目";
-        QTest::newRow("a stream") << "rtsp://h/a.rm" << true << "" << QStringList{}
-                                  << "只能下载 http、https 和 ftp";
+        // A stream is recorded by the manager.
+        QTest::newRow("a stream") << "rtsp://h/a.rm" << true << "" << QStringList{"rtsp://h/a.rm"}
+                                  << "";
+        QTest::newRow("another kind")
+            << "gopher://h/a.rm" << true << "" << QStringList{} << "只能下载 http、https 和 ftp";
         QTest::newRow("a film") << "http://h/a.rmvb" << true << "" << QStringList{"http://h/a.rmvb"}
                                 << "";
         QTest::newRow("a film, no manager")
@@ -282,7 +285,7 @@ private slots:
         QTest::newRow("a metafile not fetched")
             << asx << true << "-" << QStringList{} << "网际快车";
         QTest::newRow("a live metafile") << asx << true << "mms://h/live\r\n"
-                                         << QStringList{} << "只能下载 http、https 和 ftp";
+                                         << QStringList{"mms://h/live"} << "";
     }
     void aChannelDownloadSaysWhatHappened() {
         QFETCH(QString, url);

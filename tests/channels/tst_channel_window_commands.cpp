@@ -187,14 +187,14 @@ private slots:
         QCOMPARE(f.fakes.dialogs.messages[0].icon, Dialogs::Icon::Warning);
     }
 
-    // With no channel chosen, or a stream the manager cannot fetch, the window says that, not
-    // that the manager is missing, and hands nothing over.
+    // With no channel chosen, or an address the manager can neither fetch nor record, the
+    // window says that, not that the manager is missing, and hands nothing over.
     void downloadsOfNothingOrOfAStreamSaySo_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("says");
         QTest::newRow("nothing chosen") << QString() << "请先在列表中选择要下载的节目。";
-        QTest::newRow("a stream") << "rtsp://h/live.rm"
-                                  << "只能下载 http、https 和 ftp";
+        QTest::newRow("another kind") << "gopher://h/live.rm"
+                                      << "只能下载 http、https 和 ftp";
     }
     void downloadsOfNothingOrOfAStreamSaySo() {
         QFETCH(QString, address);

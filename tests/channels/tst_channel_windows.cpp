@@ -196,12 +196,13 @@ private slots:
             f.net()->answer("<asx><entry><ref href=\"http://h/live/1.wmv\"/></entry></asx>");
             QCOMPARE(f.fakes.downloadManager.addUrlCalls,
                      QList<QStringList>({{"http://h/live/1.wmv", QString(), "-台0"}}));
-            // A live stream the manager cannot fetch is said as it is.
+            // A live stream goes over too: the manager records it.
             w->mnuControlDownloadByFlashGet->trigger();
             f.net()->answer("<asx><entry><ref href=\"rtsp://h/live/1\"/></entry></asx>");
-            QCOMPARE(f.fakes.downloadManager.addUrlCalls.size(), 1);
-            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
-            QVERIFY(f.fakes.dialogs.messages[0].text.contains(QStringLiteral("rtsp://h/live/1")));
+            QCOMPARE(f.fakes.downloadManager.addUrlCalls.size(), 2);
+            QCOMPARE(f.fakes.downloadManager.addUrlCalls[1],
+                     QStringList({"rtsp://h/live/1", QString(), "-台0"}));
+            QVERIFY(f.fakes.dialogs.messages.isEmpty());
         } else {
             QVERIFY(f.fakes.dialogs.messages.isEmpty());
         }

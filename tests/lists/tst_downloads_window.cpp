@@ -51,6 +51,25 @@ private slots:
         QCOMPARE(shell.folders, QStringList{"/downloads"});
     }
 
+    // A stream being recorded shows what it has recorded and its speed; its recording is
+    // stopped, not paused.
+    void aRecordingIsShownAndStopped() {
+        FakeDownloadManager manager;
+        manager.entries = {{"record-1", "001-电视台.mkv", "recording", 0, 3 * 1024 * 1024, 65536}};
+        FakeShell shell;
+        frmDownloads w(manager, shell);
+        w.show();
+        QTreeWidgetItem *row = w.lstDownloads->topLevelItem(0);
+        QCOMPARE(row->text(1), QStringLiteral("3.0 MB"));
+        QCOMPARE(row->text(2), QStringLiteral("64.0 KB/秒"));
+        QCOMPARE(row->text(3), QStringLiteral("录制中"));
+        row->setSelected(true);
+        QCOMPARE(w.btnPause->text(), QStringLiteral("停止录制"));
+        QVERIFY(w.btnPause->isEnabled() && !w.btnResume->isEnabled());
+        w.btnPause->click();
+        QCOMPARE(manager.paused, QStringList{"record-1"});
+    }
+
     // A manager that is slow or does not answer leaves the rows as they were and the window
     // says so; its next answer changes the rows in place, the selection with them.
     void aSlowManagerNeverEmptiesTheList() {

@@ -95,8 +95,9 @@ private slots:
         QCOMPARE(dialogs.messages[0].icon, Dialogs::Icon::Information);
     }
 
-    // An address the manager cannot take is said as it is (a song on this machine, a stream),
-    // not as a missing manager, and nothing of the list goes over.
+    // An address the manager cannot take is said as it is (a song on this machine, an address
+    // of no kind it fetches or records), not as a missing manager, and nothing of the list goes
+    // over.
     void addressesTheManagerCannotTakeAreSaidAsTheyAre_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("says");
@@ -104,8 +105,8 @@ private slots:
                                                 << "就在您的电脑上";
         QTest::newRow("a local file address") << "file:///home/u/a.mp3"
                                               << "就在您的电脑上";
-        QTest::newRow("a stream") << "rtsp://h/a.rm"
-                                  << "只能下载 http、https 和 ftp";
+        QTest::newRow("another kind") << "gopher://h/a.rm"
+                                      << "只能下载 http、https 和 ftp 开头的地址，或录下 rtsp";
     }
     void addressesTheManagerCannotTakeAreSaidAsTheyAre() {
         QFETCH(QString, url);

@@ -146,11 +146,12 @@ QString FromContentDisposition(const QByteArray &header) {
 }
 
 QString RefusalText(const QString &url) {
-    if (OutsideAddress::IsDownloadable(url))
+    if (OutsideAddress::IsDownloadable(url) || OutsideAddress::IsRecordable(url))
         return {};
     if (OutsideAddress::IsLocalFile(url))
         return QStringLiteral("这首歌曲就在您的电脑上，不用下载：\n%1").arg(url);
-    return QStringLiteral("下载管理器只能下载 http、https 和 ftp 开头的地址，这个地址不行：\n%1")
+    return QStringLiteral("下载管理器只能下载 http、https 和 ftp 开头的地址，或录下 rtsp 和 mms "
+                          "开头的流媒体，这个地址不行：\n%1")
         .arg(url);
 }
 

@@ -19,8 +19,8 @@ QString FromContentDisposition(const QByteArray &header);
 QString ExtensionOf(const QString &url);
 
 // Why the download manager cannot take an address, in the user's words; empty when it can
-// (http, https, ftp). A song on this machine needs no download; a stream (rtsp, mms) is not a
-// file the manager fetches.
+// (http, https, ftp, which it fetches; rtsp and mms streams, which it records). A song on this
+// machine needs no download.
 QString RefusalText(const QString &url);
 
 // A size as the download windows show it: "512 字节", "12.5 KB", "3.4 MB".

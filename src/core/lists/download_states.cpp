@@ -5,6 +5,8 @@ namespace DownloadStates {
 QString StateText(const QString &state) {
     if (state == QLatin1String("active"))
         return QStringLiteral("下载中");
+    if (state == QLatin1String("recording"))
+        return QStringLiteral("录制中");
     if (state == QLatin1String("waiting"))
         return QStringLiteral("等待中");
     if (state == QLatin1String("paused"))

@@ -17,7 +17,9 @@ public:
     struct Entry {
         QString id;
         QString name;
-        QString state; // "active", "waiting", "paused", "complete", "error", "removed"
+        // "active", "waiting", "paused", "complete", "error", "removed"; a stream being
+        // recorded is "recording" until it is stopped (then "complete").
+        QString state;
         qint64 total = 0;
         qint64 done = 0;
         qint64 speed = 0;  // bytes a second
@@ -45,6 +47,7 @@ public:
 
     // What the manager is fetching, waiting for and has finished, for the downloads window.
     virtual void listDownloads(QObject *context, Listed listed) = 0;
+    // Pauses a download; stops a recording, keeping what it recorded.
     virtual void pause(const QString &id, QObject *context, Done done) = 0;
     virtual void resume(const QString &id, QObject *context, Done done) = 0;
     // Removes a download from the list (stopping it first when it runs).

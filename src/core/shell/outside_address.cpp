@@ -11,6 +11,9 @@ const QStringList StreamSchemes = {QStringLiteral("http"),  QStringLiteral("http
                                    QStringLiteral("mmsh"),  QStringLiteral("mmst")};
 const QStringList DownloadSchemes = {QStringLiteral("http"), QStringLiteral("https"),
                                      QStringLiteral("ftp")};
+const QStringList RecordSchemes = {QStringLiteral("rtsp"),  QStringLiteral("rtsps"),
+                                   QStringLiteral("rtspt"), QStringLiteral("mms"),
+                                   QStringLiteral("mmsh"),  QStringLiteral("mmst")};
 const QStringList WebSchemes = {QStringLiteral("http"), QStringLiteral("https")};
 
 // A line break or another control character would split the address for a list or a
@@ -62,6 +65,10 @@ bool IsPlayable(QStringView address) {
 
 bool IsDownloadable(QStringView address) {
     return hasScheme(address, DownloadSchemes);
+}
+
+bool IsRecordable(QStringView address) {
+    return hasScheme(address, RecordSchemes);
 }
 
 bool IsWebPage(QStringView address) {

@@ -20,6 +20,9 @@ bool IsLocalFile(QStringView address);
 bool IsPlayable(QStringView address);
 // What the download manager may be given: http, https or ftp with a host.
 bool IsDownloadable(QStringView address);
+// A stream that is saved by recording it, not fetched as a file: rtsp, rtsps, rtspt, mms,
+// mmsh, mmst with a host.
+bool IsRecordable(QStringView address);
 // What the browser may be given: an http or https address with a host.
 bool IsWebPage(QStringView address);
 

@@ -113,7 +113,7 @@ void frmDownloads::fill(QTreeWidgetItem *item, const DownloadManager::Entry &e) 
     item->setData(Name, PathRole, e.path);
     item->setText(Progress, e.total > 0 ? QStringLiteral("%1%").arg(e.done * 100 / e.total)
                                         : DownloadName::SizeText(e.done));
-    item->setText(Speed, e.state == QLatin1String("active")
+    item->setText(Speed, e.state == QLatin1String("active") || e.state == QLatin1String("recording")
                              ? QStringLiteral("%1/秒").arg(DownloadName::SizeText(e.speed))
                              : QString());
     const QString state =
@@ -174,7 +174,11 @@ QString frmDownloads::selectedId() const {
 void frmDownloads::updateButtons() {
     const QTreeWidgetItem *item = selectedItem();
     const QString state = item ? item->data(Name, StateRole).toString() : QString();
-    btnPause->setEnabled(state == QLatin1String("active") || state == QLatin1String("waiting"));
+    const bool recording = state == QLatin1String("recording");
+    // A live stream is not paused: its recording is stopped, what it recorded kept.
+    btnPause->setText(recording ? QStringLiteral("停止录制") : QStringLiteral("暂停"));
+    btnPause->setEnabled(state == QLatin1String("active") || state == QLatin1String("waiting") ||
+                         recording);
     btnResume->setEnabled(state == QLatin1String("paused"));
     btnRetry->setEnabled(state == QLatin1String("error"));
     btnRemove->setEnabled(item != nullptr);
