@@ -48,6 +48,10 @@ int main(int argc, char *argv[]) {
     Aria2DownloadManager files;
     // Streams are recorded beside what aria2 fetches.
     RecordingDownloadManager downloadManager(files);
+    // The download dialog's own downloads are listed in the downloads window too.
+    downloadManager.alsoList(
+        {[&downloadDialog] { return downloadDialog.downloads(); },
+         [&downloadDialog](const QString &id) { return downloadDialog.forget(id); }});
     MpvPlayerFactory players;
     FlashPluginLoader flash;
     PrivateInstaller installer;

@@ -68,6 +68,15 @@ private slots:
         QVERIFY(w.btnPause->isEnabled() && !w.btnResume->isEnabled());
         w.btnPause->click();
         QCOMPARE(manager.paused, QStringList{"record-1"});
+        // The program's own downloads are listed too; they are only removed from the list.
+        DownloadManager::Entry own{"own-1", "月亮.mp3", "error", 0, 0, 0};
+        own.pausable = own.retryable = false;
+        manager.entries.append(own);
+        w.refresh();
+        QTRY_COMPARE(w.lstDownloads->topLevelItemCount(), 2);
+        w.lstDownloads->clearSelection();
+        w.lstDownloads->topLevelItem(1)->setSelected(true);
+        QVERIFY(!w.btnPause->isEnabled() && !w.btnRetry->isEnabled() && w.btnRemove->isEnabled());
     }
 
     // A manager that is slow or does not answer leaves the rows as they were and the window

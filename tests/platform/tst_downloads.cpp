@@ -224,6 +224,15 @@ private slots:
         QCOMPARE(f.dialogs.messages[1].text, QtDownloadDialog::AlreadyRunningText(path));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(path), QByteArray::fromStdString(Body), 10000);
         QTRY_COMPARE(f.dialog.running(), 0);
+        // Listed for the downloads window, finished, with what it fetched.
+        QCOMPARE(f.dialog.downloads().size(), 1);
+        const DownloadManager::Entry own = f.dialog.downloads()[0];
+        QVERIFY(own.id.startsWith(QStringLiteral("own-")));
+        QCOMPARE(own.name, QStringLiteral("月亮.mp3"));
+        QCOMPARE(own.path, path);
+        QCOMPARE(own.state, QStringLiteral("complete"));
+        QCOMPARE(own.done, static_cast<qint64>(Body.size()));
+        QVERIFY(!own.pausable && !own.retryable);
 
         f.dialogs.fileAnswers << path;
         f.dialogs.confirmAnswers << false;
@@ -238,6 +247,13 @@ private slots:
         QVERIFY(f.dialogs.messages[2].text.startsWith(QStringLiteral("下载失败：服务器回答 404")));
         QCOMPARE(f.dialogs.messages[2].icon, Dialogs::Icon::Warning);
         QVERIFY(!QFile::exists(f.folder.filePath("没有.mp3")));
+        // The failed one is listed with its reason; the list forgets what it is told to.
+        QCOMPARE(f.dialog.downloads().size(), 2);
+        QCOMPARE(f.dialog.downloads()[1].state, QStringLiteral("error"));
+        QVERIFY(f.dialog.downloads()[1].failure.startsWith(QStringLiteral("服务器回答 404")));
+        QVERIFY(f.dialog.forget(f.dialog.downloads()[1].id));
+        QCOMPARE(f.dialog.downloads().size(), 1);
+        QVERIFY(!f.dialog.forget(QStringLiteral("own-99")));
     }
 
     // The Save dialog offers the name and format the server gives the file; a server that

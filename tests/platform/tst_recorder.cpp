@@ -159,6 +159,33 @@ private slots:
                  QList<QStringList>({{"http://maker/", "http://h/b.mp3", "乙"}}));
         QCOMPARE(r.manager->recordings().size(), accepts ? 1 : 0);
     }
+
+    // The program's own downloads are listed after the rest; removing one asks the dialog to
+    // forget it; they are neither paused nor retried here.
+    void theProgramsOwnDownloadsAreListedToo() {
+        Recorder r;
+        QStringList forgotten;
+        r.manager->alsoList(
+            {[] {
+                 return QList<DownloadManager::Entry>{{"own-1", "一.mp3", "complete"}};
+             },
+             [&](const QString &id) {
+                 forgotten << id;
+                 return true;
+             }});
+        r.files.entries = {{"f1", "二.mp3", "complete", 10, 10, 0}};
+        const auto listed = r.list();
+        QVERIFY(listed);
+        QCOMPARE(listed->size(), 2);
+        QCOMPARE(listed->at(1).id, QStringLiteral("own-1"));
+        std::optional<bool> removed, paused;
+        r.manager->remove("own-1", nullptr, [&](bool ok) { removed = ok; });
+        r.manager->pause("own-1", nullptr, [&](bool ok) { paused = ok; });
+        QTRY_VERIFY(removed && paused);
+        QVERIFY(*removed && !*paused);
+        QCOMPARE(forgotten, QStringList{"own-1"});
+        QVERIFY(r.files.removed.isEmpty() && r.files.paused.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecorder)

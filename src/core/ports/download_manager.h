@@ -26,6 +26,10 @@ public:
         QString path = {}; // the file, once the manager has named it
         int failureCode = 0;
         QString failure = {}; // the manager's own words for why it failed ("error" only)
+        // What can be done with it besides removing it from the list: the program's own
+        // downloads (the download dialog's) are neither paused nor fetched again here.
+        bool pausable = true;
+        bool retryable = true;
     };
     // True when the manager took what it was asked to do.
     using Done = std::function<void(bool ok)>;

@@ -22,7 +22,7 @@ constexpr int FormHeight = 340;
 constexpr int CornerSize = 25;
 constexpr int RefreshMs = 1000;
 enum Column { Name, Progress, Speed, State };
-enum Role { IdRole = Qt::UserRole, StateRole, PathRole };
+enum Role { IdRole = Qt::UserRole, StateRole, PathRole, PausableRole, RetryableRole };
 
 } // namespace
 
@@ -111,6 +111,8 @@ void frmDownloads::fill(QTreeWidgetItem *item, const DownloadManager::Entry &e) 
     item->setData(Name, IdRole, e.id);
     item->setData(Name, StateRole, e.state);
     item->setData(Name, PathRole, e.path);
+    item->setData(Name, PausableRole, e.pausable);
+    item->setData(Name, RetryableRole, e.retryable);
     item->setText(Progress, e.total > 0 ? QStringLiteral("%1%").arg(e.done * 100 / e.total)
                                         : DownloadName::SizeText(e.done));
     item->setText(Speed, e.state == QLatin1String("active") || e.state == QLatin1String("recording")
@@ -177,10 +179,12 @@ void frmDownloads::updateButtons() {
     const bool recording = state == QLatin1String("recording");
     // A live stream is not paused: its recording is stopped, what it recorded kept.
     btnPause->setText(recording ? QStringLiteral("停止录制") : QStringLiteral("暂停"));
-    btnPause->setEnabled(state == QLatin1String("active") || state == QLatin1String("waiting") ||
-                         recording);
-    btnResume->setEnabled(state == QLatin1String("paused"));
-    btnRetry->setEnabled(state == QLatin1String("error"));
+    const bool pausable = item && item->data(Name, PausableRole).toBool();
+    btnPause->setEnabled(pausable && (state == QLatin1String("active") ||
+                                      state == QLatin1String("waiting") || recording));
+    btnResume->setEnabled(pausable && state == QLatin1String("paused"));
+    btnRetry->setEnabled(state == QLatin1String("error") &&
+                         item->data(Name, RetryableRole).toBool());
     btnRemove->setEnabled(item != nullptr);
     btnOpen->setEnabled(state == QLatin1String("complete") &&
                         !item->data(Name, PathRole).toString().isEmpty());

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
+#include <memory>
 
 namespace {
 // Progress is drawn at most this often, however fast the pieces arrive.
@@ -47,6 +49,7 @@ public:
                    std::function<void(const QString &reason)> failed)
         : QWidget(nullptr, Qt::Window), path_(path), failed_(std::move(failed)) {
         setAttribute(Qt::WA_DeleteOnClose);
+        setProperty("tonaplyPath", path);
         setWindowTitle(QStringLiteral("Tonaply - 下载"));
         name_ = plainLabel(this);
         name_->setText(QStringLiteral("正在下载：%1").arg(QFileInfo(path).fileName()));
@@ -168,6 +171,36 @@ QString QtDownloadDialog::FailedText(const QString &reason, const QString &url) 
     return QStringLiteral("下载失败：%1\n%2").arg(reason, url);
 }
 
+QList<DownloadManager::Entry> QtDownloadDialog::downloads() const {
+    QList<DownloadManager::Entry> out;
+    for (const DownloadManager::Entry &e : downloads_)
+        if (e.state != QLatin1String("removed"))
+            out << e;
+    return out;
+}
+
+DownloadManager::Entry *QtDownloadDialog::entry(const QString &id) {
+    for (DownloadManager::Entry &e : downloads_)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+bool QtDownloadDialog::forget(const QString &id) {
+    const qsizetype i = std::find_if(downloads_.cbegin(), downloads_.cend(),
+                                     [&id](const auto &e) { return e.id == id; }) -
+                        downloads_.cbegin();
+    if (i >= downloads_.size())
+        return false;
+    const QString path = downloads_[i].path;
+    downloads_.removeAt(i);
+    // A download still under way is cancelled with its window.
+    for (QWidget *window : QList<QWidget *>(windows_))
+        if (paths_.contains(path) && window->property("tonaplyPath").toString() == path)
+            window->close();
+    return true;
+}
+
 void QtDownloadDialog::download(const QString &url, const QString &title) {
     const QUrl address = QUrl::fromEncoded(WireUrl::encode(url), QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
@@ -210,9 +243,39 @@ void QtDownloadDialog::save(const QString &url, const QString &title, const QStr
         return;
 
     paths_.insert(path);
+    // Listed in the downloads window too, beside the download manager's.
+    DownloadManager::Entry listed;
+    listed.id = QStringLiteral("own-%1").arg(++made_);
+    listed.name = QFileInfo(path).fileName();
+    listed.state = QStringLiteral("active");
+    listed.path = path;
+    listed.pausable = false;
+    listed.retryable = false;
+    downloads_.append(listed);
+    const QString id = listed.id;
     auto *window = new DownloadWindow(*network_, address, path, [this, url](const QString &why) {
         dialogs_.message(FailedText(why, url), Dialogs::Icon::Warning);
     });
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(window->download(), &FileDownload::progress, window,
+                     [this, id, clock](qint64 received, qint64 total) {
+                         if (DownloadManager::Entry *e = entry(id)) {
+                             e->done = received;
+                             e->total = std::max<qint64>(total, 0);
+                             e->speed = received * 1000 / std::max<qint64>(clock->elapsed(), 1);
+                         }
+                     });
+    QObject::connect(window->download(), &FileDownload::finished, window,
+                     [this, id](bool ok, const QString &reason) {
+                         if (DownloadManager::Entry *e = entry(id)) {
+                             e->speed = 0;
+                             e->state = ok                 ? QStringLiteral("complete")
+                                        : reason.isEmpty() ? QStringLiteral("removed")
+                                                           : QStringLiteral("error");
+                             e->failure = reason;
+                         }
+                     });
     // The file is free again once its download has ended, even while its window still shows
     // the result.
     QObject::connect(window->download(), &FileDownload::finished, window,

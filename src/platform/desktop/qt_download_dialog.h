@@ -3,6 +3,7 @@
 #include "platform_layer.h"
 
 #include "ports/download_dialog.h"
+#include "ports/download_manager.h"
 
 #include <QList>
 #include <QSet>
@@ -26,6 +27,10 @@ public:
 
     // The downloads under way.
     int running() const { return static_cast<int>(paths_.size()); }
+    // This session's downloads, under way and ended, for the downloads window ("own-…" ids).
+    QList<DownloadManager::Entry> downloads() const;
+    // Takes one from that list, cancelling it when it runs; false when there is none.
+    bool forget(const QString &id);
 
     static QString DefaultFolder();
     static QString CannotFetchText(const QString &url);
@@ -43,4 +48,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> network_;
     QSet<QString> paths_;
     QList<QWidget *> windows_;
+    QList<DownloadManager::Entry> downloads_;
+    int made_ = 0;
+    DownloadManager::Entry *entry(const QString &id);
 };

@@ -12,9 +12,14 @@
 namespace {
 const char *const IdProperty = "tonaplyRecordingId";
 const QLatin1String IdPrefix("record-");
+const QLatin1String OwnPrefix("own-");
 
 bool isRecordingId(const QString &id) {
     return id.startsWith(IdPrefix);
+}
+
+bool isOwnId(const QString &id) {
+    return id.startsWith(OwnPrefix);
 }
 
 // A file name not yet taken in the folder: "名字.mkv", else "名字 (2).mkv" and on.
@@ -128,7 +133,7 @@ void RecordingDownloadManager::listDownloads(QObject *context, Listed listed) {
             // A file manager that does not answer leaves the whole list as it was.
             if (!entries)
                 return listed(std::nullopt);
-            listed(*entries + recordings());
+            listed(*entries + recordings() + (own_.list ? own_.list() : QList<Entry>()));
         });
 }
 
@@ -140,6 +145,8 @@ StreamRecording *RecordingDownloadManager::recording(const QString &id) const {
 }
 
 void RecordingDownloadManager::pause(const QString &id, QObject *context, Done done) {
+    if (isOwnId(id))
+        return answer(context, std::move(done), false);
     if (!isRecordingId(id))
         return files_.pause(id, context, std::move(done));
     StreamRecording *r = recording(id);
@@ -149,6 +156,8 @@ void RecordingDownloadManager::pause(const QString &id, QObject *context, Done d
 }
 
 void RecordingDownloadManager::resume(const QString &id, QObject *context, Done done) {
+    if (isOwnId(id))
+        return answer(context, std::move(done), false);
     if (!isRecordingId(id))
         return files_.resume(id, context, std::move(done));
     // A stopped recording is not resumed: "重试" records anew.
@@ -156,6 +165,8 @@ void RecordingDownloadManager::resume(const QString &id, QObject *context, Done 
 }
 
 void RecordingDownloadManager::remove(const QString &id, QObject *context, Done done) {
+    if (isOwnId(id))
+        return answer(context, std::move(done), own_.forget && own_.forget(id));
     if (!isRecordingId(id))
         return files_.remove(id, context, std::move(done));
     StreamRecording *r = recording(id);
@@ -169,6 +180,8 @@ void RecordingDownloadManager::remove(const QString &id, QObject *context, Done 
 }
 
 void RecordingDownloadManager::retry(const QString &id, QObject *context, Done done) {
+    if (isOwnId(id))
+        return answer(context, std::move(done), false);
     if (!isRecordingId(id))
         return files_.retry(id, context, std::move(done));
     StreamRecording *r = recording(id);

@@ -33,6 +33,14 @@ public:
     // The recordings under way and ended, in the order they began.
     QList<Entry> recordings() const;
 
+    // The program's own downloads (the download dialog's) are listed too, after the rest;
+    // forget takes one from that list.
+    struct OwnDownloads {
+        std::function<QList<Entry>()> list;
+        std::function<bool(const QString &id)> forget;
+    };
+    void alsoList(OwnDownloads own) { own_ = std::move(own); }
+
 private:
     void record(const QString &url, const QString &name);
     StreamRecording *recording(const QString &id) const;
@@ -43,5 +51,6 @@ private:
     DownloadManager &files_;
     StreamRecording::Options options_;
     QList<QPointer<StreamRecording>> recordings_;
+    OwnDownloads own_;
     int made_ = 0;
 };
