@@ -34,6 +34,8 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     MemoryTuning::ForTheWindows();
     QApplication::setApplicationName(QStringLiteral("Tonaply"));
+    // The desktop ties the windows to the entry and icon by this (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tonaply.Tonaply"));
     QApplication::setQuitOnLastWindowClosed(false);
     // Chinese in Chinese glyphs, from before the first text is drawn.
     FontWarmUp fonts(QApplication::font().family(), [](const FontWarmUp::Face &desktop) {

@@ -14,8 +14,11 @@ cmake --install "$build" --prefix "$prefix/usr" >/dev/null
 share=$prefix/usr/share
 desktop-file-validate "$share/applications/org.tonaply.Tonaply.desktop" ||
   fail "the desktop entry is refused"
-appstreamcli validate --no-net "$share/metainfo/org.tonaply.Tonaply.metainfo.xml" >/dev/null ||
-  fail "the AppStream description is refused"
+appstreamcli validate --strict --no-net "$share/metainfo/org.tonaply.Tonaply.metainfo.xml" \
+  >/dev/null || fail "the AppStream description is refused"
+# X11 docks tie a window to its entry by its class, Wayland ones by the entry's name.
+grep -qx 'StartupWMClass=Tonaply' "$share/applications/org.tonaply.Tonaply.desktop" ||
+  fail "the desktop entry does not name the windows' class"
 for size in 16x16 32x32 48x48 256x256; do
   [ -s "$share/icons/hicolor/$size/apps/org.tonaply.Tonaply.png" ] || fail "no $size icon"
 done
