@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 SkinnedWindow::SkinnedWindow(const QString &caption, QSize size, int corner, QWidget *parent,
                              bool iconNow)
@@ -19,8 +20,7 @@ SkinnedWindow::SkinnedWindow(const QString &caption, QSize size, int corner, QWi
     if (iconNow)
         setWindowIcon(Skin::ProgramIcon(32));
     setFixedSize(size);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceOnScreen(this);
     const CaptionBar bar = MakeCaptionBar(this, caption, size.width());
     imgFormIcon = bar.icon;
     lblFormCaption = bar.caption;
@@ -30,6 +30,19 @@ SkinnedWindow::SkinnedWindow(const QString &caption, QSize size, int corner, QWi
     lblFormCaption->setObjectName(QStringLiteral("lblFormCaption"));
     lblMinButton->setObjectName(QStringLiteral("lblMinButton"));
     lblCloseButton->setObjectName(QStringLiteral("lblCloseButton"));
+}
+
+void SkinnedWindow::PlaceOnScreen(QWidget *window) {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Centred; on a screen too small for it (a large scale factor), its caption and top-left
+    // stay on the screen, where it can be dragged from.
+    const QRect free = screen->availableGeometry();
+    QPoint at = free.center() - window->rect().center();
+    at.setX(std::max(free.left(), std::min(at.x(), free.right() + 1 - window->width())));
+    at.setY(std::max(free.top(), std::min(at.y(), free.bottom() + 1 - window->height())));
+    window->move(at);
 }
 
 void SkinnedWindow::SetUpFrame() {

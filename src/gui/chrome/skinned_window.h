@@ -20,6 +20,8 @@ public:
 
     // A list drawn in the given colour on black, as the catalogue windows list their entries.
     static void ListInColourOnBlack(QWidget *list, const QColor &text);
+    // Centres a window on the screen, its top-left kept on it when the screen is smaller.
+    static void PlaceOnScreen(QWidget *window);
     // Where the window's own controls begin, below the caption band.
     static constexpr int CaptionHeight = 30;
 

@@ -1,11 +1,10 @@
 #include "main/frm_waiting.h"
 
 #include "chrome/skin.h"
+#include "chrome/skinned_window.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 
 frmWaiting::frmWaiting(QWidget *parent)
     // Not a Qt::SplashScreen: Qt paints such a window the moment it is shown, loading every
@@ -22,8 +21,7 @@ frmWaiting::frmWaiting(QWidget *parent)
     QPalette pal = lblInformation->palette();
     pal.setColor(QPalette::WindowText, Skin::CaptionText);
     lblInformation->setPalette(pal);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    SkinnedWindow::PlaceOnScreen(this);
 }
 
 void frmWaiting::paintEvent(QPaintEvent *) {
