@@ -196,6 +196,29 @@ private slots:
         QVERIFY(!ui(*f.window).action("mnuRealAudioDoNextItem")->isEnabled());
     }
 
+    // The keyboard's media keys, with the focus anywhere in the window: play/pause and stop as
+    // the player's buttons, previous and next as F8 and F9 (while there is a song to go to).
+    void theMediaKeysWorkTheBuiltInPlayer() {
+        Fixture f;
+        frmSearchMusic &w = *f.window;
+        QWidget *focus = ui(w).lstPlayListSongName;
+        focus->setFocus();
+        f.player.calls.clear();
+        auto press = [focus](Qt::Key key) {
+            QTest::sendKeyEvent(QTest::Click, focus, key, QString(), Qt::NoModifier);
+        };
+        f.player.state = StreamPlayer::Playing;
+        press(Qt::Key_MediaTogglePlayPause);
+        f.player.state = StreamPlayer::Paused;
+        press(Qt::Key_MediaPlay);
+        press(Qt::Key_MediaStop);
+        press(Qt::Key_MediaNext); // no next song yet
+        f.player.next = true;
+        f.player.raiseState(StreamPlayer::Playing);
+        press(Qt::Key_MediaNext);
+        QCOMPARE(f.player.calls, QStringList({"paused:1", "play", "stop", "next"}));
+    }
+
     void aRightClickOnThePlayerShowsItsMenuOnce() {
         Fixture f;
         f.player.reportRightClick(5, 5);

@@ -103,7 +103,7 @@ void frmSearchMusic::buildParts() {
     picPlayer = new PlayerArea(session_.player(), this);
     picPlayer->setObjectName(QStringLiteral("picPlayer"));
     picPlayer->setGeometry(10, 338, 430, 136);
-    mnuRealAudio = new PlayerMenu(session_.playback(), this);
+    mnuRealAudio = new PlayerMenu(session_.playback(), session_.player(), this);
 }
 
 void frmSearchMusic::buildMoreMenu() {
