@@ -37,8 +37,11 @@ public:
     QString componentVersion() const override { return QStringLiteral("mpv 0.0.0"); }
     int volume() const override { return vol; }
     void setVolume(int v) override {
+        const bool moved = v != vol;
         vol = v;
         calls << QStringLiteral("volume:%1").arg(v);
+        if (moved)
+            emit volumeChanged(v);
     }
     void fullScreen() override { calls << "fullscreen"; }
     void setMouseEventReporting(bool on) override { reporting = on; }
@@ -46,9 +49,17 @@ public:
     void setFurtherOption(bool on) override { calls << QStringLiteral("further:%1").arg(on); }
     PlayState playState() const override { return state; }
     void setPaused(bool p) override { calls << QStringLiteral("paused:%1").arg(p); }
-    double position() const override { return 0; }
-    double duration() const override { return 0; }
+    double pos = 0;
+    double length = 0;
+    double position() const override { return pos; }
+    double duration() const override { return length; }
     void seek(double s) override { calls << QStringLiteral("seek:%1").arg(s); }
+    // Raises the progress event as the player would.
+    void raiseProgress(double position, double duration) {
+        pos = position;
+        length = duration;
+        emit progressChanged(position, duration);
+    }
     QString lastError() const override { return {}; }
     QWidget *videoSurface() override { return nullptr; }
 

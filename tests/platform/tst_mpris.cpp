@@ -14,6 +14,7 @@
 #include <QDBusReply>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
@@ -23,10 +24,14 @@ class Announcements : public QObject {
     Q_OBJECT
 public:
     QStringList keys;
+    QList<QVariantMap> all;
+    QList<qlonglong> seeked;
 public slots:
     void changed(const QString &, const QVariantMap &properties, const QStringList &) {
         keys << properties.keys();
+        all << properties;
     }
+    void sought(qlonglong position) { seeked << position; }
 };
 
 // The service over fakes, on a connection of its own to the bus at address.
@@ -121,6 +126,7 @@ private slots:
         fakes.player.next = true;
         fakes.player.raiseState(StreamPlayer::Playing);
         QCOMPARE(property(player, "PlaybackStatus").toString(), QStringLiteral("Playing"));
+        QTRY_VERIFY(announced.keys.contains("Metadata"));
         const QVariantMap meta = qdbus_cast<QVariantMap>(property(player, "Metadata"));
         QCOMPARE(meta.value("xesam:title").toString(), QStringLiteral("月亮代表我的心"));
         QVERIFY(qdbus_cast<QDBusObjectPath>(meta.value("mpris:trackid"))
@@ -153,6 +159,78 @@ private slots:
             QDBusConnection(QStringLiteral("client")).call(set, QDBus::BlockWithGui, 5000).type(),
             QDBusMessage::ReplyMessage);
         QCOMPARE(fakes.player.calls, QStringList{"volume:50"});
+    }
+
+    // A client nobody here wrote (playerctl) reads and drives the player: the title and
+    // artist of the clip, its length, the position and seeking (announced with Seeked), the
+    // volume both ways, loop play, and the player's absence.
+    void aRealClientDrivesThePlayer() {
+        if (QStandardPaths::findExecutable("playerctl").isEmpty())
+            QSKIP("playerctl is needed (the set-up installs it)");
+        Served served(address, QStringLiteral("playerctl"));
+        FakeSession &fakes = served.fakes;
+        Announcements announced;
+        QDBusConnection client(QStringLiteral("client"));
+        QVERIFY(client.connect(MprisService::ServiceName, Path,
+                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                               QStringLiteral("PropertiesChanged"), &announced,
+                               SLOT(changed(QString, QVariantMap, QStringList))));
+        QVERIFY(client.connect(MprisService::ServiceName, Path,
+                               QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                               QStringLiteral("Seeked"), &announced, SLOT(sought(qlonglong))));
+        auto ctl = [this](const QStringList &args) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("playerctl"), QStringList{"-p", "tonaply"} + args);
+            // The service answers in this process: its events must flow meanwhile.
+            (void)QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 10000);
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+
+        // A clip names itself by its address, then by its title: one Metadata change.
+        fakes.player.title = QStringLiteral("http://h/yueliang.mp3");
+        fakes.player.raiseState(StreamPlayer::Playing);
+        fakes.player.title = QStringLiteral("月亮代表我的心 - 邓丽君");
+        fakes.player.raiseState(StreamPlayer::Playing);
+        QTRY_VERIFY(announced.keys.contains("Metadata"));
+        QTest::qWait(500);
+        QCOMPARE(announced.keys.count("Metadata"), 1);
+        QCOMPARE(ctl({"metadata", "--format", "{{title}}|{{artist}}"}),
+                 QStringLiteral("月亮代表我的心|邓丽君"));
+        QCOMPARE(ctl({"status"}), QStringLiteral("Playing"));
+
+        // A length once the player knows it; seeking within the clip.
+        fakes.player.raiseProgress(10, 200);
+        QTRY_COMPARE(ctl({"metadata", "mpris:length"}), QStringLiteral("200000000"));
+        QVERIFY(ctl({"position"}).startsWith(QStringLiteral("10.0")));
+        fakes.player.calls.clear();
+        ctl({"position", "30"});
+        ctl({"position", "5+"});
+        QCOMPARE(fakes.player.calls, QStringList({"seek:30", "seek:15"}));
+        QTRY_COMPARE(announced.seeked, QList<qlonglong>({30000000, 15000000}));
+
+        // The volume, set by the client and by the window.
+        ctl({"volume", "0.5"});
+        QCOMPARE(fakes.player.vol, 50);
+        announced.keys.clear();
+        fakes.player.setVolume(80);
+        QTRY_VERIFY(announced.keys.contains("Volume"));
+        QCOMPARE(ctl({"volume"}), QStringLiteral("0.800000"));
+
+        // Loop play, as the player's menu has it.
+        QCOMPARE(ctl({"loop"}), QStringLiteral("Playlist"));
+        ctl({"loop", "None"});
+        QVERIFY(!fakes.session->playback().loopPlay());
+        QCOMPARE(ctl({"loop"}), QStringLiteral("None"));
+
+        // Without a player nothing can be played.
+        emit fakes.player.unavailable();
+        QTRY_VERIFY(announced.keys.contains("CanPlay"));
+        const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+        QCOMPARE(property(player, "CanPlay").toBool(), false);
+        QCOMPARE(property(player, "CanControl").toBool(), false);
     }
 
     void withoutABusTheProgramGoesOn() {

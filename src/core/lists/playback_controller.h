@@ -40,7 +40,12 @@ public:
     void DoNextItem();
 
     bool loopPlay() const { return loopPlay_; }
-    void setLoopPlay(bool on) { loopPlay_ = on; }
+    void setLoopPlay(bool on) {
+        if (on == loopPlay_)
+            return;
+        loopPlay_ = on;
+        emit loopPlayChanged(on);
+    }
     QString startMusicPath() const;
     QString metafileFolder() const { return metafileFolder_; }
 
@@ -51,6 +56,8 @@ signals:
     // "→" and the title of the open clip, or "" when the player stopped.
     void openedSongNameChanged(const QString &text);
     void prevNextChanged(bool hasPrevious, bool hasNext);
+    // Loop play was turned on or off (from the player's menu or the media bus).
+    void loopPlayChanged(bool on);
 
 private:
     void player_PlayStateChanged(int state);

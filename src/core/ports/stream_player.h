@@ -73,6 +73,8 @@ signals:
     void rightClicked(int button, int x, int y);
     void titleChanged(const QString &title);
     void progressChanged(double position, double duration);
+    // The volume changed (0 to 100), whoever changed it.
+    void volumeChanged(int volume);
     void errorOccurred(const QString &message);
     // The video surface came into being (the first clip with a picture).
     void videoSurfaceCreated(QWidget *surface);

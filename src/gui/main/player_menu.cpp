@@ -34,6 +34,7 @@ PlayerMenu::PlayerMenu(PlaybackController &playback, StreamPlayer &player, QWidg
 
     connect(playByRealOne, &QAction::triggered, &playback, &PlaybackController::PlayByRealOne);
     connect(loopPlay, &QAction::toggled, &playback, &PlaybackController::setLoopPlay);
+    connect(&playback, &PlaybackController::loopPlayChanged, loopPlay, &QAction::setChecked);
     connect(previous, &QAction::triggered, &playback, &PlaybackController::DoPrevItem);
     connect(next, &QAction::triggered, &playback, &PlaybackController::DoNextItem);
     // Play/pause and stop, as the player's buttons.

@@ -6,9 +6,11 @@
 #include "mpris_player_adaptor.h"
 #include "mpris_root_adaptor.h"
 
+#include <QCryptographicHash>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,8 @@ const QString MprisService::DesktopEntry = QStringLiteral("org.tonaply.Tonaply")
 
 namespace {
 const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+// A clip names itself by its address first, then by its title, within this time.
+constexpr int TitleSettleMs = 300;
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 } // namespace
@@ -25,22 +29,22 @@ const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 MprisService::MprisService(StreamPlayer &player, PlaybackController &playback, QWidget &mainWindow,
                            QDBusConnection bus, QObject *parent)
     : QObject(parent), player_(player), playback_(playback), mainWindow_(mainWindow),
-      bus_(std::move(bus)) {
+      bus_(std::move(bus)), settle_(new QTimer(this)) {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(TitleSettleMs);
+    connect(settle_, &QTimer::timeout, this, &MprisService::titleSettled);
     connect(&player_, &StreamPlayer::playStateChanged, this, [this] {
         changed({{QStringLiteral("PlaybackStatus"), playbackStatus()}});
     });
     connect(&playback_, &PlaybackController::openedSongNameChanged, this,
             [this](const QString &text) {
-                QString title = text;
-                if (title.startsWith(QStringLiteral("→")))
-                    title.remove(0, 1);
-                if (title == title_)
+                // A stopped player keeps the last clip's data.
+                if (text.isEmpty())
                     return;
-                title_ = title;
-                ++track_;
-                changed({{QStringLiteral("Metadata"), metadata()}});
+                pendingTitle_ = text.startsWith(QStringLiteral("→")) ? text.mid(1) : text;
+                settle_->start();
             });
     connect(&playback_, &PlaybackController::prevNextChanged, this,
             [this](bool hasPrevious, bool hasNext) {
@@ -51,9 +55,56 @@ MprisService::MprisService(StreamPlayer &player, PlaybackController &playback, Q
                 changed({{QStringLiteral("CanGoPrevious"), hasPrevious},
                          {QStringLiteral("CanGoNext"), hasNext}});
             });
+    connect(&playback_, &PlaybackController::loopPlayChanged, this, [this] {
+        changed({{QStringLiteral("LoopStatus"), loopStatus()}});
+    });
+    connect(&player_, &StreamPlayer::volumeChanged, this, [this] {
+        changed({{QStringLiteral("Volume"), volume()}});
+    });
+    connect(&player_, &StreamPlayer::progressChanged, this, [this](double, double duration) {
+        // The length is announced when it becomes known or changes, not with every tick.
+        if (std::abs(duration - length_) < 0.5)
+            return;
+        const bool couldSeek = canSeek();
+        length_ = std::max(0.0, duration);
+        QVariantMap properties{{QStringLiteral("Metadata"), metadata()}};
+        if (canSeek() != couldSeek)
+            properties.insert(QStringLiteral("CanSeek"), canSeek());
+        changed(properties);
+    });
+    connect(&player_, &StreamPlayer::unavailable, this, [this] {
+        if (!available_)
+            return;
+        available_ = false;
+        changed({{QStringLiteral("CanPlay"), false},
+                 {QStringLiteral("CanPause"), false},
+                 {QStringLiteral("CanSeek"), false},
+                 {QStringLiteral("CanControl"), false}});
+    });
     if (!bus_.isConnected())
         return;
     registered_ = bus_.registerObject(ObjectPath, this) && bus_.registerService(ServiceName);
+}
+
+void MprisService::titleSettled() {
+    // "歌名 - 歌手", as the lists name songs, gives the artist too.
+    QString title = pendingTitle_.trimmed();
+    QString artist;
+    if (const qsizetype dash = title.indexOf(QStringLiteral(" - ")); dash > 0) {
+        artist = title.mid(dash + 3).trimmed();
+        title = title.left(dash).trimmed();
+    }
+    if (title == title_ && artist == artist_)
+        return;
+    title_ = title;
+    artist_ = artist;
+    // The same song keeps its id, whenever it plays again.
+    trackId_ = QStringLiteral("/org/tonaply/track/t%1")
+                   .arg(QString::fromLatin1(
+                       QCryptographicHash::hash(pendingTitle_.toUtf8(), QCryptographicHash::Md5)
+                           .toHex()
+                           .left(16)));
+    changed({{QStringLiteral("Metadata"), metadata()}});
 }
 
 MprisService::~MprisService() {
@@ -78,10 +129,14 @@ QVariantMap MprisService::metadata() const {
     QVariantMap map;
     map.insert(QStringLiteral("mpris:trackid"),
                QVariant::fromValue(QDBusObjectPath(
-                   track_ > 0 ? QStringLiteral("/org/tonaply/track/%1").arg(track_)
-                              : QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
+                   trackId_.isEmpty() ? QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")
+                                      : trackId_)));
     if (!title_.isEmpty())
         map.insert(QStringLiteral("xesam:title"), title_);
+    if (!artist_.isEmpty())
+        map.insert(QStringLiteral("xesam:artist"), QStringList{artist_});
+    if (length_ > 0)
+        map.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(length_ * 1e6));
     return map;
 }
 
@@ -107,12 +162,46 @@ qlonglong MprisService::position() const {
     return static_cast<qlonglong>(player_.position() * 1e6);
 }
 
-// Seeking is not offered (CanSeek is false): the calls are taken and do nothing.
-void MprisService::Seek(qlonglong) {}
-void MprisService::SetPosition(const QDBusObjectPath &, qlonglong) {}
+QString MprisService::loopStatus() const {
+    return playback_.loopPlay() ? QStringLiteral("Playlist") : QStringLiteral("None");
+}
+
+void MprisService::setLoopStatus(const QString &status) {
+    if (status == QLatin1String("Playlist") || status == QLatin1String("None"))
+        playback_.setLoopPlay(status == QLatin1String("Playlist"));
+}
+
+void MprisService::seekTo(double seconds) {
+    if (!canSeek())
+        return;
+    // Past the end is the next song, as the media bus has it.
+    if (seconds >= length_) {
+        if (hasNext_)
+            Next();
+        return;
+    }
+    seconds = std::max(0.0, seconds);
+    player_.seek(seconds);
+    emit Seeked(static_cast<qlonglong>(seconds * 1e6));
+}
+
+void MprisService::Seek(qlonglong offset) {
+    seekTo(player_.position() + offset / 1e6);
+}
+
+void MprisService::SetPosition(const QDBusObjectPath &trackId, qlonglong position) {
+    // Only for the clip playing, and within it.
+    if (trackId.path() != trackId_ || position < 0 || position > length_ * 1e6)
+        return;
+    seekTo(position / 1e6);
+}
+
+// The program plays its own lists: nothing is opened from outside.
 void MprisService::OpenUri(const QString &) {}
 
 void MprisService::Play() {
+    if (!available_)
+        return;
     if (player_.playState() == StreamPlayer::Paused)
         player_.setPaused(false);
     else if (player_.playState() == StreamPlayer::Stopped)

@@ -32,15 +32,16 @@ class MprisService : public QObject {
     Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(double MinimumRate READ rate)
     Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(bool CanGoNext READ canGoNext)
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
-    Q_PROPERTY(bool CanPlay READ yes)
-    Q_PROPERTY(bool CanPause READ yes)
-    Q_PROPERTY(bool CanSeek READ no)
-    Q_PROPERTY(bool CanControl READ yes)
+    Q_PROPERTY(bool CanPlay READ canControl)
+    Q_PROPERTY(bool CanPause READ canControl)
+    Q_PROPERTY(bool CanSeek READ canSeek)
+    Q_PROPERTY(bool CanControl READ canControl)
 public:
     static const QString ServiceName;
     static const QString DesktopEntry;
@@ -68,6 +69,13 @@ public:
     double volume() const;
     void setVolume(double volume);
     qlonglong position() const;
+    // Loop play: "Playlist" when on, "None" when off; "Track" is not offered.
+    QString loopStatus() const;
+    void setLoopStatus(const QString &status);
+    // False without a working player.
+    bool canControl() const { return available_; }
+    // A clip of a known length can be sought in; a live stream cannot.
+    bool canSeek() const { return available_ && length_ > 0; }
 
     StreamPlayer &player() const { return player_; }
 
@@ -91,13 +99,21 @@ signals:
 
 private:
     void changed(const QVariantMap &properties);
+    // The clip's title as it settles (a clip announces its address, then its title): one
+    // Metadata change per clip.
+    void titleSettled();
+    void seekTo(double seconds);
 
     StreamPlayer &player_;
     PlaybackController &playback_;
     QWidget &mainWindow_;
     QDBusConnection bus_;
     bool registered_ = false;
-    QString title_;
-    int track_ = 0;
+    QString title_, artist_;
+    QString pendingTitle_;
+    QString trackId_;
+    double length_ = 0; // seconds; 0 while unknown or live
+    bool available_ = true;
     bool hasPrevious_ = false, hasNext_ = false;
+    class QTimer *settle_;
 };

@@ -181,8 +181,11 @@ void MpvStreamPlayer::setLoop(bool on) {
 }
 
 void MpvStreamPlayer::setVolume(int volume) {
+    const int was = volume_;
     volume_ = std::clamp(volume, 0, 100);
     core_.setProperty(MpvName::Volume, volume_);
+    if (volume_ != was)
+        emit volumeChanged(volume_);
 }
 
 void MpvStreamPlayer::fullScreen() {
@@ -227,7 +230,11 @@ void MpvStreamPlayer::onProperty(const QByteArray &name, const QVariant &value) 
         loop_ = value.toString() != QStringLiteral("no") && value.toString() != QStringLiteral("");
         return;
     } else if (name == MpvName::Volume) {
-        volume_ = static_cast<int>(value.toDouble() + 0.5);
+        const int volume = static_cast<int>(value.toDouble() + 0.5);
+        if (volume != volume_) {
+            volume_ = volume;
+            emit volumeChanged(volume_);
+        }
         return;
     }
     updateState();
