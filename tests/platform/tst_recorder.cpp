@@ -86,6 +86,20 @@ private slots:
         QVERIFY(!r.list());
     }
 
+    // Removing a recording under way takes it from the list at once; what it recorded stays,
+    // a whole file.
+    void removingARecordingKeepsItsFile() {
+        Recorder r;
+        QVERIFY(r.add(base + "/live/channel4", QStringLiteral("004-电视台")));
+        QTRY_VERIFY_WITH_TIMEOUT(r.only().done > 10000, 20000);
+        const QString path = r.only().path;
+        std::optional<bool> removed;
+        r.manager->remove(r.only().id, nullptr, [&](bool ok) { removed = ok; });
+        QTRY_VERIFY(removed.has_value() && *removed);
+        QVERIFY(r.manager->recordings().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(isMatroska(path) && QFile(path).size() > 10000, 5000);
+    }
+
     // A song of an album, streamed: it records to its end by itself.
     void anAlbumSongRecordsToItsEnd() {
         Recorder r;

@@ -172,9 +172,17 @@ void RecordingDownloadManager::remove(const QString &id, QObject *context, Done 
     StreamRecording *r = recording(id);
     if (r) {
         recordings_.removeAll(r);
-        // What it recorded stays in the folder, as a removed download's file does.
-        r->stop();
-        r->deleteLater();
+        // What it recorded stays in the folder, as a removed download's file does. It goes
+        // once FFmpeg has closed the file.
+        if (r->state() == StreamRecording::State::Recording) {
+            connect(r, &StreamRecording::changed, r, [r] {
+                if (r->state() != StreamRecording::State::Recording)
+                    r->deleteLater();
+            });
+            r->stop();
+        } else {
+            r->deleteLater();
+        }
     }
     answer(context, std::move(done), r != nullptr);
 }

@@ -100,6 +100,11 @@ void StreamRecording::stop() {
         return;
     stopping_ = true;
     process_.terminate();
+    // FFmpeg ends within a moment of being asked; one that does not is ended.
+    QTimer::singleShot(5000, this, [this] {
+        if (process_.state() != QProcess::NotRunning)
+            process_.kill();
+    });
 }
 
 void StreamRecording::progressRead() {
