@@ -70,7 +70,13 @@ int main(int argc, char *argv[]) {
     bool ending = false;
 
     modMain::StartSteps steps;
-    steps.otherCopyRunning = [&] { return instance.otherCopyRunning(); };
+    steps.otherCopyRunning = [&] {
+        if (!instance.otherCopyRunning())
+            return false;
+        // The window of the copy that runs comes to the front instead.
+        instance.askToShow();
+        return true;
+    };
     steps.showMainWindow = [&] {
         network = std::make_unique<QtTransferFactory>();
         realAudio1 = std::make_unique<MpvStreamPlayer>(true, MpvCore::Options{}, false);
@@ -115,6 +121,11 @@ int main(int argc, char *argv[]) {
         QObject::connect(quitSignals.get(), &QuitSignals::quitRequested, window.get(),
                          &QWidget::close);
         window->Show();
+        // A later start brings this window back, hidden or not.
+        instance.listen([&window] {
+            if (window)
+                window->BringBack();
+        });
     };
     steps.loadTrayWindow = [&] {
         // The tray icon comes once the main window has loaded, as it always has.

@@ -371,6 +371,22 @@ private slots:
         QTRY_VERIFY(!w.isVisible());
     }
 
+    // Hidden in the notification area, the window comes back by itself when the area goes
+    // away (its host crashed or ended): it is never stranded.
+    void aWindowHiddenInTheTrayComesBackWhenTheTrayGoes() {
+        Fixture f;
+        frmSearchMusic &w = *f.window;
+        bool tray = true;
+        w.setTrayIconShown([&tray] { return tray; });
+        click(ui(w).lblMinButton);
+        QVERIFY(!w.isVisible());
+        QTest::qWait(1500);
+        QVERIFY(!w.isVisible()); // the area is there: it stays hidden
+        tray = false;
+        QTRY_VERIFY_WITH_TIMEOUT(w.isVisible(), 3000);
+        QVERIFY(!w.isMinimized());
+    }
+
     void dragByTheBodyButNotByTheLists() {
         Fixture f;
         frmSearchMusic &w = *f.window;

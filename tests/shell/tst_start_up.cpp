@@ -140,6 +140,24 @@ private slots:
         QVERIFY(!third.otherCopyRunning());
     }
 
+    // A later start asks the running copy to show its window; with no copy listening (one
+    // that crashed) the asking start is told so at once.
+    void aLaterStartAsksForTheWindow() {
+        QTemporaryDir dir;
+        const QString lock = dir.filePath("tonaply.lock");
+        SingleInstance first(lock);
+        QVERIFY(!first.otherCopyRunning());
+        SingleInstance second(lock);
+        QVERIFY(second.otherCopyRunning());
+        QVERIFY(!second.askToShow());
+        int asked = 0;
+        first.listen([&asked] { ++asked; });
+        QVERIFY(second.askToShow());
+        QTRY_COMPARE(asked, 1);
+        QVERIFY(second.askToShow());
+        QTRY_COMPARE(asked, 2);
+    }
+
     void aKilledCopyNeverBlocksTheNextStart() {
         QTemporaryDir dir;
         const QString lock = dir.filePath("tonaply.lock");

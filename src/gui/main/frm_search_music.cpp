@@ -39,6 +39,8 @@ constexpr int FormWidth = 450;
 constexpr int FormHeight = 486;
 constexpr int CornerSize = 36;
 constexpr int LabelHeight = 18;
+// How often a window hidden in the notification area checks that the area is still there.
+constexpr int StrandCheckMs = 1000;
 
 // Runs a step once, when the window system first shows the window (before it is painted).
 class FirstExpose : public QObject {
@@ -72,6 +74,22 @@ frmSearchMusic::frmSearchMusic(Session &session, ExtraWindows &extraWindows, QWi
     buildParts();
     buildMoreMenu();
     wireParts();
+    strandGuard_ = new QTimer(this);
+    strandGuard_->setInterval(StrandCheckMs);
+    connect(strandGuard_, &QTimer::timeout, this, [this] {
+        if (isVisible() || unloaded_)
+            return strandGuard_->stop();
+        if (!trayIconShown_())
+            BringBack();
+    });
+}
+
+void frmSearchMusic::BringBack() {
+    strandGuard_->stop();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 frmSearchMusic::~frmSearchMusic() = default;
@@ -335,14 +353,17 @@ void frmSearchMusic::btnMinButton_Click() {
     if (trayIconShown_()) {
         setWindowState(windowState() | Qt::WindowMinimized);
         hide();
+        strandGuard_->start();
     } else {
         showMinimized();
     }
 }
 
 void frmSearchMusic::Form_Resize() {
-    if (isMinimized() && trayIconShown_())
+    if (isMinimized() && trayIconShown_()) {
         hide();
+        strandGuard_->start();
+    }
 }
 
 void frmSearchMusic::changeEvent(QEvent *event) {

@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 class ExtraWindows;
 class LinkBar;
 class PlayerArea;
@@ -45,6 +46,9 @@ public:
     }
     // The same, asked each time: the desktop's notification area may come and go.
     void setTrayIconShown(std::function<bool()> shown) { trayIconShown_ = std::move(shown); }
+    // Shows the window in its normal size at the front (a later start of the program, or a
+    // notification area that went away while it was hidden there).
+    void BringBack();
 
     SongList &searchList() { return *searchList_; }
     SongList &playList();
@@ -128,4 +132,7 @@ private:
     QString playListSavePath_;
     bool painted_ = false;
     SearchFlow *searchFlow_ = nullptr;
+    // While the window is hidden in the notification area: checks that the area is still
+    // there to bring it back.
+    QTimer *strandGuard_;
 };

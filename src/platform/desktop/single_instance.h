@@ -3,10 +3,15 @@
 #include "platform_layer.h"
 
 #include <QString>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
 
 // Tells whether another copy of the program is running. The first copy holds an exclusive
 // lock on a file in the user's runtime folder; the system releases it when that copy ends,
-// even by a crash, so a dead copy never blocks the next start.
+// even by a crash, so a dead copy never blocks the next start. A second start asks the first
+// copy to show its window (it may be hidden in a notification area that went away), then ends.
 class SingleInstance {
 public:
     explicit SingleInstance(QString lockPath = DefaultLockPath());
@@ -16,10 +21,16 @@ public:
 
     // Takes the lock if it is free; true when another process holds it.
     bool otherCopyRunning();
+    // The copy holding the lock: show runs when a later start asks for the window.
+    void listen(std::function<void()> show);
+    // A later start: asks the running copy to show its window (waits a moment at most);
+    // false when it could not be asked.
+    bool askToShow() const;
 
     static QString DefaultLockPath();
 
 private:
     QString path_;
     int fd_ = -1;
+    std::unique_ptr<QLocalServer> server_;
 };
