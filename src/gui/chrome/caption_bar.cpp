@@ -15,8 +15,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        // Drawn at the screen's own resolution: sharp at any scale factor.
+        const qreal ratio = devicePixelRatioF();
+        QPixmap icon = Skin::ProgramIcon(qRound(height() * ratio));
+        icon.setDevicePixelRatio(ratio);
         QPainter p(this);
-        p.drawPixmap(0, 0, Skin::ProgramIcon(height()));
+        p.drawPixmap(0, 0, icon);
     }
 };
 
