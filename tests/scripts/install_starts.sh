@@ -9,6 +9,7 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "install_starts: $*" >&2; exit 1; }
+. "$(dirname "$0")/new_user.sh"
 
 cmake --install "$build" --prefix "$prefix/usr" >/dev/null
 share=$prefix/usr/share
@@ -39,20 +40,13 @@ grep -q "ExecStart=$prefix/usr/bin/tonaply-server " "$units/tonaply-server-main.
   fail "the server's socket is not enabled for the users' sessions"
 
 # A new user: folders of their own, nothing of the build tree.
-export HOME=$prefix/home XDG_DATA_HOME=$prefix/home/.local/share \
-  XDG_CONFIG_HOME=$prefix/home/.config XDG_CACHE_HOME=$prefix/home/.cache \
-  XDG_RUNTIME_DIR=$prefix/run QT_QPA_PLATFORM=offscreen
-mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
+become_new_user "$prefix"
 if command -v systemd-analyze >/dev/null; then
   (cd "$units" && systemd-analyze verify --user ./tonaply-server.socket ./tonaply-server.service \
     ./tonaply-server-main.service) || fail "systemd refuses the server's units"
 fi
 cd "$prefix"
-set +e
-timeout -s TERM 6 "$prefix/usr/bin/tonaply" >/dev/null 2>&1
-rc=$?
-set -e
-[ "$rc" -eq 124 ] || fail "the program ended by itself (exit $rc) instead of running"
+keeps_running "$prefix/usr/bin/tonaply" "the program"
 folder=$XDG_DATA_HOME/Tonaply
 for file in start.ram singer.txt help.htm; do
   [ -f "$folder/$file" ] || fail "the user's folder was not seeded with $file"

@@ -7,6 +7,7 @@ build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package_installs: $*" >&2; exit 1; }
+. "$(dirname "$0")/new_user.sh"
 
 (cd "$build" && cpack -G DEB -D CPACK_INSTALL_PREFIX=/usr -B "$work/package" >/dev/null) ||
   fail "no package was made"
@@ -31,15 +32,9 @@ dpkg_root() {
 dpkg_root --install "$deb" || fail "dpkg does not install the package"
 [ -x "$root/usr/bin/tonaply" ] || fail "the program is not installed"
 
-export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config \
-  XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
-mkdir -p "$HOME" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
+become_new_user "$work"
 cd "$work"
-set +e
-timeout -s TERM 6 "$root/usr/bin/tonaply" >/dev/null 2>&1
-rc=$?
-set -e
-[ "$rc" -eq 124 ] || fail "the installed program ended by itself (exit $rc) instead of running"
+keeps_running "$root/usr/bin/tonaply" "the installed program"
 [ -f "$XDG_DATA_HOME/Tonaply/start.ram" ] || fail "the user's folder was not seeded"
 
 dpkg_root --purge tonaply || fail "dpkg does not remove the package"
