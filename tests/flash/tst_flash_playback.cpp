@@ -3,6 +3,7 @@
 // plays (its colours on the screen, moving); a file that is no animation, or far too large, is
 // said plainly; the web view stays on its page and reaches nothing but the animation's host.
 #include "data_server.h"
+#include "device_text_swf.h"
 #include "fakes/fake_session.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_plugin_loader.h"
@@ -73,6 +74,18 @@ private slots:
                     return sink.is_writable();
                 });
         });
+        // Device text: the program's fonts draw it, Latin and Chinese.
+        http.server.Get(
+            R"(/text/(\w+)\.swf)", [](const httplib::Request &req, httplib::Response &res) {
+                const QString which = QString::fromStdString(req.matches[1]);
+                const QString text = which == "latin"         ? QStringLiteral("Flash")
+                                     : which == "traditional" ? QStringLiteral("繁體動畫")
+                                                              : QStringLiteral("中文动画");
+                // Chinese animations named the fonts of Chinese Windows, which this machine lacks.
+                const QByteArray swf = DeviceTextAnimation(
+                    text, which == "simsun" ? QStringLiteral("宋体") : QStringLiteral("_sans"));
+                res.set_content(swf.constData(), swf.size(), "application/x-shockwave-flash");
+            });
         http.server.Get("/probe", [](const httplib::Request &, httplib::Response &res) {
             res.set_header("Access-Control-Allow-Origin", "*");
             res.set_content("reached", "text/plain");
@@ -228,6 +241,38 @@ private slots:
         QTest::qWait(300);
         const QImage back = ScreenPicture(area);
         QTRY_VERIFY_WITH_TIMEOUT(ScreenPicture(area) != back, 5000);
+        QVERIFY(fakes.dialogs.messages.isEmpty());
+    }
+
+    // Text an animation writes in the player's fonts, as most did, is drawn: Chinese too.
+    void deviceTextIsDrawn_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("latin") << "/text/latin.swf";
+        QTest::newRow("a Windows font's name") << "/text/simsun.swf";
+        QTest::newRow("simplified Chinese") << "/text/chinese.swf";
+        QTest::newRow("traditional Chinese") << "/text/traditional.swf";
+    }
+    void deviceTextIsDrawn() {
+        QFETCH(QString, path);
+        fakes.dialogs.messages.clear();
+        SongList &list = window()->flashList();
+        list.replaceAll({Song{QStringLiteral("→文字"), http.url(path)}});
+        list.setCurrentEntry(0);
+        window()->mnuControlOpen_Click();
+        QWidget *area = window()->picShockwaveFlash;
+        auto redPixels = [&] {
+            const QImage image = ScreenPicture(area);
+            int n = 0;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2)
+                    if (const QColor c = image.pixel(x, y);
+                        c.red() > 160 && c.green() < 90 && c.blue() < 90)
+                        ++n;
+            return n;
+        };
+        // Once the sign is gone the animation asked for is the one on the screen.
+        QTRY_VERIFY_WITH_TIMEOUT(!window()->lblLoading->isVisible(), 15000);
+        QTRY_VERIFY(redPixels() > 150);
         QVERIFY(fakes.dialogs.messages.isEmpty());
     }
 

@@ -14,6 +14,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <fontconfig/fontconfig.h>
 
 namespace {
 const QString TextNotFetched = QStringLiteral("无法下载这个动画文件，请稍后再试。");
@@ -24,6 +25,49 @@ const QString TextTooSlow = QStringLiteral("这个动画文件下载得太慢，
 // time-out restarts with every byte).
 constexpr int DefaultFetchDeadlineMs = 120000;
 const QString TextPlayerEnded = QStringLiteral("动画播放组件意外退出，请重新打开动画。");
+
+// A text for the page's scripts, in single quotes.
+QString quoted(const QString &text) {
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('\''), QLatin1String("\\'"));
+    out.replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    out.replace(QLatin1Char('<'), QLatin1String("\\x3c"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+// The font this machine draws Chinese with (simplified and traditional), for the text an
+// animation writes in the player's fonts: Ruffle itself has only Latin ones. A file and the
+// face in it (font collections hold several).
+struct FontFace {
+    QString file;
+    int index = 0;
+};
+FontFace chineseFont() {
+    FontFace face;
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("sans-serif:lang=zh-cn"));
+    if (!pattern)
+        return face;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern *match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8 *file = nullptr;
+        FcCharSet *chars = nullptr;
+        int index = 0;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch &&
+            FcCharSetHasChar(chars, 0x4E2D) && FcCharSetHasChar(chars, 0x9AD4)) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            face.file = QFile::decodeName(reinterpret_cast<const char *>(file));
+            face.index = index;
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return face;
+}
 
 bool isAnimation(const QByteArray &bytes) {
     return bytes.size() >= 8 &&
@@ -36,12 +80,14 @@ public:
     Guard(QString folder, QObject *parent)
         : QWebEngineUrlRequestInterceptor(parent), folder_(QDir(folder).canonicalPath()) {}
     QString allowedOrigin; // scheme://host:port of the animation playing
+    QString fontFile;      // the Chinese font the page reads
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override {
         const QUrl url = info.requestUrl();
         if (url.isLocalFile()) {
             const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-            if (!path.isEmpty() && path.startsWith(folder_ + QLatin1Char('/')))
+            if (!path.isEmpty() &&
+                (path.startsWith(folder_ + QLatin1Char('/')) || path == fontFile))
                 return;
         } else if (url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("blob")) {
             return;
@@ -108,6 +154,8 @@ RuffleFlashPlayer::RuffleFlashPlayer(const QString &folder, QObject *parent)
     });
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         pageReady_ = ok;
+        if (ok)
+            giveFont();
         if (ok && !pending_.isEmpty())
             hand(std::exchange(pending_, {}));
     });
@@ -140,6 +188,18 @@ QWidget *RuffleFlashPlayer::view() {
 
 void RuffleFlashPlayer::loadPage() {
     page_->setUrl(QUrl::fromLocalFile(QDir(folder_).filePath(QStringLiteral("player.html"))));
+}
+
+void RuffleFlashPlayer::giveFont() {
+    const FontFace face = chineseFont();
+    if (face.file.isEmpty())
+        return; // Latin text still draws, in Ruffle's own font
+    auto *guard = static_cast<Guard *>(guard_);
+    guard->fontFile = QFileInfo(face.file).canonicalFilePath();
+    page_->runJavaScript(
+        QStringLiteral("tonaplyUseFont(%1, %2);")
+            .arg(quoted(QUrl::fromLocalFile(guard->fontFile).toString(QUrl::FullyEncoded)))
+            .arg(face.index));
 }
 
 void RuffleFlashPlayer::setMovie(const QString &url) {
@@ -223,20 +283,11 @@ void RuffleFlashPlayer::arrived(QNetworkReply *reply) {
 
 void RuffleFlashPlayer::hand(const QByteArray &bytes) {
     handed_ = true;
-    auto quote = [](const QString &text) {
-        QString out = text;
-        out.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-            .replace(QLatin1Char('\''), QLatin1String("\\'"));
-        out.replace(QLatin1Char('\n'), QLatin1String("\\n"))
-            .replace(QLatin1Char('\r'), QLatin1String("\\r"));
-        out.replace(QLatin1Char('<'), QLatin1String("\\x3c"));
-        return QLatin1Char('\'') + out + QLatin1Char('\'');
-    };
     const QUrl from(movie_);
     const QString name = from.fileName().isEmpty() ? QStringLiteral("movie.swf") : from.fileName();
     page_->runJavaScript(
         QStringLiteral("tonaplyLoad('%1', %2, %3);")
-            .arg(QString::fromLatin1(bytes.toBase64()), quote(name), quote(movie_)));
+            .arg(QString::fromLatin1(bytes.toBase64()), quoted(name), quoted(movie_)));
 }
 
 void RuffleFlashPlayer::resume() {

@@ -36,6 +36,7 @@ public:
 
 private:
     void loadPage();
+    void giveFont();
     void dropFetch();
     void arrived(QNetworkReply *reply);
     void hand(const QByteArray &bytes);
