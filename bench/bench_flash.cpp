@@ -139,5 +139,19 @@ int main(int argc, char *argv[]) {
     QTest::qWait(3000);
     std::printf("window closed: this process %.1f MB, the web engine's processes %.1f MB\n",
                 rssKb() / 1024.0, childrenRssKb() / 1024.0);
+
+    // As a user opens the gallery: the list read for a second before a double click. The
+    // player started with the window meanwhile (a new web engine for each opening where it
+    // runs in a process of its own).
+    w = open().first;
+    QTest::qWait(1000);
+    clock.restart();
+    w->lstFlashName_DblClick();
+    const double picked =
+        waitMs([w] { return ColouredPixels(ScreenPicture(w->picShockwaveFlash), 8) > 50; });
+    std::printf("gallery opened again, an animation picked a second later: first picture %.0f ms "
+                "after the double click\n",
+                picked);
+    w->close();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "fakes/fake_session.h"
 #include "flash/flash_catalogue.h"
 #include "flash/flash_plugin_loader.h"
+#include "flash/flash_viewer_process.h"
 #include "flash/frm_net_flash.h"
 #include "lists/song_list.h"
 #include "main/extra_windows.h"
@@ -17,9 +18,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -154,11 +158,48 @@ private slots:
         QCOMPARE(mostWhite, 0);
     }
 
-    // The page stays where it is, opens no window, reads no local file and reaches no host
-    // but the animation's own.
+    // The viewer's process ending: said once, and the next play works.
+    void aViewerThatEndsPlaysAgain() {
+        auto *viewer = qobject_cast<FlashViewerProcess *>(window()->ShockwaveFlash1);
+        QVERIFY2(viewer, "the gallery's player runs in a process of its own on X11");
+        const qint64 pid = viewer->processId();
+        QVERIFY(pid > 0);
+        fakes.dialogs.messages.clear();
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.dialogs.messages.size(), 1, 10000);
+        QCOMPARE(fakes.dialogs.messages[0].text,
+                 QStringLiteral("动画播放组件意外退出，请重新打开动画。"));
+        QVERIFY(window()->isVisible());
+        window()->flashList().setCurrentEntry(1);
+        window()->mnuControlOpen_Click();
+        QWidget *area = window()->picShockwaveFlash;
+        QTRY_VERIFY_WITH_TIMEOUT(ColouredPixels(ScreenPicture(area)) > 200, 30000);
+        const QImage first = ScreenPicture(area);
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenPicture(area) != first, 5000);
+        QCOMPARE(fakes.dialogs.messages.size(), 1);
+        QVERIFY(viewer->processId() > 0 && viewer->processId() != pid);
+    }
+
+    // The player itself, as the viewer's process and the plugin (on Wayland) run it: the page
+    // stays where it is, opens no window, reads no local file and reaches no host but the
+    // animation's own; its page process dying is said once and the next play works.
     void theWebViewKeepsToItsPage() {
-        auto *view = qobject_cast<QWebEngineView *>(window()->ShockwaveFlash1->view());
+        FlashPluginLoader inProcess{{QStringLiteral(TONAPLY_BUILD_DIR)},
+                                    FlashPluginLoader::Where::InProcess};
+        QString reason;
+        std::unique_ptr<FlashPlayer> player(inProcess.newFlashPlayer(nullptr, &reason));
+        QVERIFY2(player, qPrintable(reason));
+        QStringList failures;
+        connect(player.get(), &FlashPlayer::failed, this,
+                [&](const QString &why) { failures << why; });
+        QSignalSpy shown(player.get(), &FlashPlayer::shown);
+        auto *view = qobject_cast<QWebEngineView *>(player->view());
         QVERIFY(view);
+        view->resize(320, 240);
+        view->show();
+        player->setMovie(http.url("/flash/swf/katong1.swf"));
+        player->play();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
         QWebEnginePage *page = view->page();
         const QUrl home = page->url();
         QVERIFY(home.isLocalFile());
@@ -179,26 +220,13 @@ private slots:
         QCOMPARE(fetched(QStringLiteral("http://localhost:%1/probe").arg(http.port())),
                  QStringLiteral("refused"));
         QCOMPARE(fetched(http.url("/probe")), QStringLiteral("reached"));
-    }
 
-    // The web engine's page process dying: said once, and the next play works.
-    void aCrashedPlayerPlaysAgain() {
-        auto *view = qobject_cast<QWebEngineView *>(window()->ShockwaveFlash1->view());
-        const qint64 pid = view->page()->renderProcessPid();
-        QVERIFY(pid > 0);
-        fakes.dialogs.messages.clear();
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
-        QTRY_COMPARE_WITH_TIMEOUT(fakes.dialogs.messages.size(), 1, 10000);
-        QCOMPARE(fakes.dialogs.messages[0].text,
-                 QStringLiteral("动画播放组件意外退出，请重新打开动画。"));
-        QVERIFY(window()->isVisible());
-        window()->flashList().setCurrentEntry(1);
-        window()->mnuControlOpen_Click();
-        QWidget *area = window()->picShockwaveFlash;
-        QTRY_VERIFY_WITH_TIMEOUT(ColouredPixels(ScreenPicture(area)) > 200, 30000);
-        const QImage first = ScreenPicture(area);
-        QTRY_VERIFY_WITH_TIMEOUT(ScreenPicture(area) != first, 5000);
-        QCOMPARE(fakes.dialogs.messages.size(), 1);
+        ::kill(static_cast<pid_t>(page->renderProcessPid()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 10000);
+        QCOMPARE(failures[0], QStringLiteral("动画播放组件意外退出，请重新打开动画。"));
+        player->play();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 30000);
+        QCOMPARE(failures.size(), 1);
     }
 
     // "全屏播放": the animation over the whole screen, moving; Esc or a double click on the
@@ -226,15 +254,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ColouredPixels(ScreenPicture(big)) > 2000, 30000);
         const QImage first = ScreenPicture(big);
         QTRY_VERIFY_WITH_TIMEOUT(ScreenPicture(big) != first, 5000);
-        auto *view = big->findChild<QWebEngineView *>();
-        QVERIFY(view);
-        QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+        // The player has the keys and the mouse, in the viewer's process: real ones, from the
+        // X server.
         QPointer<QWidget> alive(big);
+        const QPoint middle = big->geometry().center();
+        QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(middle.x()),
+                                               QString::number(middle.y())}),
+                 0);
         if (byKey)
-            QTest::keyClick(target, Qt::Key_Escape);
+            QCOMPARE(QProcess::execute("xdotool", {"key", "Escape"}), 0);
         else
-            QTest::mouseDClick(target, Qt::LeftButton, {}, target->rect().center());
-        QTRY_VERIFY(alive.isNull());
+            QCOMPARE(QProcess::execute("xdotool", {"click", "--repeat", "2", "--delay", "60", "1"}),
+                     0);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
         QVERIFY(window()->isVisible());
         // The window's own player moves on, not waiting under a play button.
         QWidget *area = window()->picShockwaveFlash;
@@ -300,6 +332,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fakes.dialogs.messages.size(), 1, 15000);
         QCOMPARE(fakes.dialogs.messages[0].text, message);
         QVERIFY(window()->isVisible());
+    }
+
+    // The web engine's memory goes with the gallery: closing it ends the viewer's process and
+    // all the engine's own.
+    void closingTheGalleryEndsTheViewer() {
+        auto *viewer = qobject_cast<FlashViewerProcess *>(window()->ShockwaveFlash1);
+        QVERIFY(viewer);
+        const qint64 pid = viewer->processId();
+        QVERIFY(pid > 0);
+        window()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
     }
 };
 

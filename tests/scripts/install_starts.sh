@@ -26,6 +26,10 @@ done
 [ -s "$share/icons/hicolor/scalable/apps/org.tonaply.Tonaply.svg" ] || fail "no scalable icon"
 [ -f "$prefix/usr/lib/tonaply/libtonaply_flash_viewer.so" ] || fail "no Flash viewer"
 [ -f "$prefix/usr/lib/tonaply/ruffle/ruffle.js" ] || fail "no Ruffle beside the viewer"
+# The viewer's own process, beside it, finds its libraries where it is installed.
+viewer=$prefix/usr/lib/tonaply/tonaply-flash-viewer
+[ -x "$viewer" ] || fail "no Flash viewer program"
+! ldd "$viewer" | grep -q "not found" || fail "the Flash viewer program misses a library"
 
 # The server comes along, with the user units that start it with the first request.
 [ -x "$prefix/usr/bin/tonaply-server" ] || fail "no tonaply-server"

@@ -29,6 +29,9 @@ signals:
     // The animation cannot be shown (not fetched, not an animation, the player's parts
     // missing); the reason is for the user, in Chinese.
     void failed(const QString &reason);
+    // The user pressed Esc or double-clicked in the animation (a player in another process
+    // has the keys and the mouse): a full-screen player ends.
+    void leaveAsked();
 };
 
 // Makes Flash players. The viewer plugin provides one; the program loads it the first time an

@@ -83,6 +83,9 @@ public:
         loading_->raise();
         connect(player, &FlashPlayer::shown, loading_, &QWidget::hide);
         connect(player, &FlashPlayer::failed, loading_, &QWidget::hide);
+        // Keys and clicks reach a player in another process, which says so; one in this
+        // process is heard here.
+        connect(player, &FlashPlayer::leaveAsked, this, &QWidget::close);
         qApp->installEventFilter(this);
     }
 
@@ -228,6 +231,10 @@ void frmNetFlash::catalogueIn() {
     raise();
     activateWindow();
     emit loaded();
+    // The player starts while the user reads the list, once the window is drawn: the first
+    // animation picked then waits for itself alone. A player that cannot be made is said when
+    // one is asked to play.
+    QTimer::singleShot(0, this, [this] { player(false); });
 }
 
 void frmNetFlash::selectCategory(int index) {
@@ -240,13 +247,14 @@ void frmNetFlash::cboFlashType_Click() {
     gallery_->LoadCategory(cboFlashType->currentText());
 }
 
-FlashPlayer *frmNetFlash::player() {
+FlashPlayer *frmNetFlash::player(bool sayWhyNot) {
     if (ShockwaveFlash1)
         return ShockwaveFlash1;
     QString reason;
     ShockwaveFlash1 = session_.flash().newFlashPlayer(this, &reason);
     if (!ShockwaveFlash1) {
-        session_.dialogs().message(reason, Dialogs::Icon::Warning);
+        if (sayWhyNot)
+            session_.dialogs().message(reason, Dialogs::Icon::Warning);
         return nullptr;
     }
     if (QWidget *view = ShockwaveFlash1->view())

@@ -64,7 +64,7 @@ private:
     void selectCategory(int index);
     void Play();
     // The player, made on first use; nullptr (after saying why) when it cannot be had.
-    FlashPlayer *player();
+    FlashPlayer *player(bool sayWhyNot = true);
     void lockControls(bool locked);
 
     Session &session_;

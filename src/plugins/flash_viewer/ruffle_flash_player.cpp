@@ -154,10 +154,13 @@ RuffleFlashPlayer::RuffleFlashPlayer(const QString &folder, QObject *parent)
     });
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         pageReady_ = ok;
-        if (ok)
-            giveFont();
-        if (ok && !pending_.isEmpty())
+        if (!ok)
+            return;
+        giveFont();
+        if (!pending_.isEmpty())
             hand(std::exchange(pending_, {}));
+        else if (!handed_ && !fetching_)
+            page_->runJavaScript(QStringLiteral("tonaplyWarm();"));
     });
     // A crashed page is made again; the next "play" works.
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
