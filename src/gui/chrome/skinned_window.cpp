@@ -16,6 +16,9 @@
 SkinnedWindow::SkinnedWindow(const QString &caption, QSize size, int corner, QWidget *parent,
                              bool iconNow)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), corner_(corner) {
+    // Set before the window is made: its corners are drawn transparent.
+    if (!ShapesAreCut())
+        setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(caption);
     if (iconNow)
         setWindowIcon(Skin::ProgramIcon(32));
@@ -58,8 +61,17 @@ void SkinnedWindow::SetUpFrame() {
     connect(btnCloseButton, &clsButton::Click, this, [this] { btnCloseButton_Click(); });
 }
 
+bool SkinnedWindow::ShapesAreCut() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void SkinnedWindow::RoundOutline() {
+    // The shape still takes the clicks, where the desktop does not cut the window to it.
     SetWindowRoundRegion(this, corner_);
+    if (!ShapesAreCut()) {
+        drawnOutline_ = WindowRoundPath(this, corner_);
+        update();
+    }
 }
 
 void SkinnedWindow::btnMinButton_Click() {
@@ -81,6 +93,10 @@ void SkinnedWindow::ListInColourOnBlack(QWidget *list, const QColor &text) {
 
 void SkinnedWindow::paintEvent(QPaintEvent *) {
     QPainter p(this);
+    if (!drawnOutline_.isEmpty()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipPath(drawnOutline_);
+    }
     Skin::PaintBackground(p, rect());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
 
 class QColor;
@@ -24,6 +25,9 @@ public:
     static void PlaceOnScreen(QWidget *window);
     // Where the window's own controls begin, below the caption band.
     static constexpr int CaptionHeight = 30;
+    // Whether the desktop cuts a window to its shape (X11 does; a Wayland compositor takes
+    // the shape for clicks only, and draws what the window draws).
+    static bool ShapesAreCut();
 
     // "-" minimises, "×" closes; a window may do more.
     virtual void btnMinButton_Click();
@@ -39,6 +43,9 @@ protected:
 
 private:
     int corner_;
+    // Where the desktop does not cut the window to its shape, the outline it paints within,
+    // the corners left transparent.
+    QPainterPath drawnOutline_;
     clsNoCaptionForm *noCaptionForm_ = nullptr;
     clsButton *btnMinButton = nullptr, *btnCloseButton = nullptr;
 };

@@ -15,9 +15,7 @@ RoundRegion RoundRegionFor(double outerWidth, double outerHeight, int innerWidth
     return {border + 1, caption + 1, w - border, h - border, corner};
 }
 
-void SetWindowRoundRegion(QWidget *window, int corner) {
-    if (!window)
-        return;
+QPainterPath WindowRoundPath(const QWidget *window, int corner) {
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
     const RoundRegion r =
@@ -28,5 +26,12 @@ void SetWindowRoundRegion(QWidget *window, int corner) {
     path.addRoundedRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r.corner / 2.0,
                         r.corner / 2.0);
     path.translate(-offset);
+    return path;
+}
+
+void SetWindowRoundRegion(QWidget *window, int corner) {
+    if (!window)
+        return;
+    const QPainterPath path = WindowRoundPath(window, corner);
     window->setMask(QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill));
 }

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QSize>
 
+class QPainterPath;
 class QWidget;
 
 // The rounded outline of a skinned window: a rounded rectangle from (left, top) up to, but
@@ -21,6 +22,9 @@ struct RoundRegion {
 // outline starts one pixel in from the left and top edges, as the original skins expect.
 RoundRegion RoundRegionFor(double outerWidth, double outerHeight, int innerWidth, int innerHeight,
                            int corner);
+
+// The window's rounded outline, in its own coordinates.
+QPainterPath WindowRoundPath(const QWidget *window, int corner);
 
 // Clips the window to its rounded outline.
 void SetWindowRoundRegion(QWidget *window, int corner);
