@@ -13,7 +13,7 @@ private slots:
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(!w.mask().isEmpty());
         // Given once the window is shown; the desktop's task bar shows it.
-        QCOMPARE(w.windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+        QVERIFY(w.windowIcon().availableSizes().contains(QSize(32, 32)));
         QVERIFY(ui(w).optMusicFileType[0]->isChecked());
         QCOMPARE(ui(w).optMusicFileType[0]->text(), QStringLiteral("RM"));
         QCOMPARE(ui(w).optMusicFileType[1]->text(), QStringLiteral("MP3"));

@@ -62,6 +62,34 @@ private slots:
         QVERIFY(inside > 100);
         QVERIFY2(differing * 20 < inside, qPrintable(QString::number(differing)));
     }
+
+    // The icon docks, task bars and trays take, at the size and resolution they ask for: drawn
+    // for it, never a small picture enlarged.
+    void theWindowIconIsDrawnForEachSize_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("task bar at 2×") << 32 << 2.0;
+        QTest::newRow("tray at 1.5×") << 22 << 1.5;
+        QTest::newRow("dock") << 128 << 1.0;
+        QTest::newRow("menu") << 16 << 1.0;
+    }
+    void theWindowIconIsDrawnForEachSize() {
+        QFETCH(int, size);
+        QFETCH(qreal, ratio);
+        FakeDownloadManager manager;
+        FakeShell shell;
+        frmDownloads window(manager, shell);
+        const QIcon icon = window.windowIcon();
+        const QImage given = icon.pixmap(QSize(size, size), ratio).toImage();
+        const int pixels = qRound(size * ratio);
+        QCOMPARE(given.size(), QSize(pixels, pixels));
+        QImage drawn = Skin::ProgramIcon(pixels).toImage();
+        drawn.setDevicePixelRatio(ratio);
+        QCOMPARE(given.convertToFormat(QImage::Format_ARGB32),
+                 drawn.convertToFormat(QImage::Format_ARGB32));
+        // X11 takes a list of sizes, the large ones among them.
+        QVERIFY(icon.availableSizes().contains(QSize(128, 128)));
+    }
 };
 
 int main(int argc, char *argv[]) {

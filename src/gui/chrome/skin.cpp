@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
@@ -67,6 +68,37 @@ QPixmap ProgramIcon(int size) {
     if (found != drawn->constEnd())
         return *found;
     return *drawn->insert(size, drawProgramIcon(size));
+}
+
+namespace {
+class ProgramIconEngine : public QIconEngine {
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap icon = ProgramIcon(qRound(std::min(rect.width(), rect.height()) * ratio));
+        icon.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), icon);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // size is in the screen's pixels already.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale) override {
+        QPixmap icon = ProgramIcon(std::min(size.width(), size.height()));
+        icon.setDevicePixelRatio(scale);
+        return icon;
+    }
+    // What a desktop that takes a list of sizes (X11's window icon) is given.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    }
+    QIconEngine *clone() const override { return new ProgramIconEngine; }
+    QString key() const override { return QStringLiteral("tonaply-program-icon"); }
+};
+} // namespace
+
+QIcon ProgramIconSet() {
+    return QIcon(new ProgramIconEngine);
 }
 
 void UseChineseGlyphs(const QString &latin, bool latinHasHan) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -22,6 +23,9 @@ void PaintBackground(QPainter &painter, const QRect &rect);
 void PaintPanel(QPainter &painter, const QRect &rect);
 // The program's icon: a note on a round badge.
 QPixmap ProgramIcon(int size);
+// The same as an icon of every size, each drawn at its own size and the screen's resolution
+// when it is asked for: sharp in task bars, docks and trays at any scale.
+QIcon ProgramIconSet();
 // Chinese text in Chinese glyph forms whatever the desktop's language: with another locale
 // the system's fallback for Han characters is often the Japanese face of the CJK font.
 // Latin text keeps the desktop's font: latin is the installed family the application font

@@ -21,7 +21,7 @@ SkinnedWindow::SkinnedWindow(const QString &caption, QSize size, int corner, QWi
         setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(caption);
     if (iconNow)
-        setWindowIcon(Skin::ProgramIcon(32));
+        setWindowIcon(Skin::ProgramIconSet());
     setFixedSize(size);
     PlaceOnScreen(this);
     const CaptionBar bar = MakeCaptionBar(this, caption, size.width());

@@ -302,7 +302,7 @@ void frmSearchMusic::ActivateMainWindow() {
     // the window was built are about to do.
     emit shown();
     if (windowIcon().isNull())
-        setWindowIcon(Skin::ProgramIcon(32));
+        setWindowIcon(Skin::ProgramIconSet());
     if (QWindow *window = windowHandle())
         window->installEventFilter(
             new FirstExpose(window, [this] { searchBar_->makeKeywordBoxEditable(); }));

@@ -28,7 +28,7 @@ void openOrHide(QWidget &window) {
 frmTrayMenu::frmTrayMenu(Session &session, ExtraWindows &extraWindows, QWidget &mainWindow)
     : QWidget(nullptr, Qt::Tool), session_(session), mainWindow_(mainWindow) {
     setWindowTitle(QStringLiteral("Tonaply"));
-    setWindowIcon(Skin::ProgramIcon(32));
+    setWindowIcon(Skin::ProgramIconSet());
     mnuControl = new QMenu(QStringLiteral("控制菜单(&C)"), this);
     auto item = [this](const QString &caption, auto handler) {
         QAction *a = mnuControl->addAction(caption);
@@ -108,7 +108,7 @@ void frmTrayIcon::Form_Unload() {
 void frmTrayIcon::AddTrayIcon(const QString &tip) {
     if (icon_)
         return;
-    icon_ = new QSystemTrayIcon(QIcon(Skin::ProgramIcon(32)), this);
+    icon_ = new QSystemTrayIcon(Skin::ProgramIconSet(), this);
     icon_->setToolTip(tip);
     // The desktop's notification area opens the menu on the right button itself.
     icon_->setContextMenu(trayMenu()->mnuControl);
