@@ -1,6 +1,7 @@
 // The tray on a real X server with a notification area (trayer): the main window's icon is
 // there, a click on it hides the real main window and the next brings it back; the right
-// button opens the tray menu; the area going away leaves a minimised window on the screen.
+// button opens the tray menu; the area going away leaves a minimised window on the screen, and
+// a new area takes the icon again.
 #include "fakes/fake_session.h"
 #include "main/extra_windows.h"
 #include "main/frm_search_music.h"
@@ -58,15 +59,19 @@ class TestTrayScreen : public QObject {
     Q_OBJECT
     QProcess area;
 
+    void startArea() {
+        area.start("trayer", {"--edge", "top", "--align", "right", "--width", "10", "--height",
+                              "24", "--transparent", "false"});
+        QVERIFY(area.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    }
+
 private slots:
     void initTestCase() {
         if (QStandardPaths::findExecutable("trayer").isEmpty() ||
             QStandardPaths::findExecutable("xdotool").isEmpty())
             QSKIP("trayer and xdotool are needed (the set-up installs them)");
-        area.start("trayer", {"--edge", "top", "--align", "right", "--width", "10", "--height",
-                              "24", "--transparent", "false"});
-        QVERIFY(area.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        startArea();
     }
     void cleanupTestCase() {
         area.kill();
@@ -121,6 +126,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
         window.btnMinButton_Click();
         QVERIFY(window.isVisible());
+        QVERIFY(fakes.dialogs.messages.isEmpty());
+    }
+
+    // The area's program ending while the window is hidden in it gives the window back; a new
+    // area (the same program started again) takes the icon, which works as before.
+    void theIconOutlivesItsArea() {
+        if (area.state() == QProcess::NotRunning)
+            startArea();
+        FakeSession fakes;
+        ExtraWindows extra(fakes.make());
+        frmSearchMusic window(*fakes.session, extra);
+        (void)ShowLoaded(window);
+        frmTrayIcon tray(*fakes.session, extra, window);
+        tray.Form_Load();
+        window.setTrayIconShown([&tray] { return tray.shownInTray(); });
+        QPoint icon;
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = iconOnScreen()).isNull(), 10000);
+        window.btnMinButton_Click();
+        QVERIFY(!window.isVisible());
+
+        area.kill();
+        area.waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 10000);
+
+        startArea();
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = iconOnScreen()).isNull(), 10000);
+        clickAt(icon, 1);
+        QTRY_VERIFY(!window.isVisible());
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        clickAt(icon, 1);
+        QTRY_VERIFY(window.isVisible());
         QVERIFY(fakes.dialogs.messages.isEmpty());
     }
 };
