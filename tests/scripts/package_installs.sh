@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package: lintian finds no error in it; installed into a fresh root with dpkg, the
-# installed program starts and runs its window; removed again, it leaves nothing behind.
+# The Debian packages, the program and its server: lintian finds no error in them; installed
+# into a fresh root with dpkg, the installed program starts and runs its window, the server is
+# there with its user units; removed again, they leave nothing behind.
 # Usage: package_installs.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -11,14 +12,15 @@ fail() { echo "package_installs: $*" >&2; exit 1; }
 
 (cd "$build" && cpack -G DEB -D CPACK_INSTALL_PREFIX=/usr -B "$work/package" >/dev/null) ||
   fail "no package was made"
-deb=$(ls "$work"/package/tonaply_*.deb)
+program=$(ls "$work"/package/tonaply_*.deb)
+server=$(ls "$work"/package/tonaply-server_*.deb)
 if command -v lintian >/dev/null; then
-  # The remaining warnings are known: the maintainer scripts are empty on purpose, and the
-  # programs are started from the desktop, which gives them no manual page to read.
-  report=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)
+  # The remaining warning is known: the program's maintainer scripts are empty on purpose
+  # (CPack would otherwise run ldconfig for its private libraries).
+  report=$(lintian --tag-display-limit 0 "$program" "$server" 2>/dev/null || true)
   if grep -q '^E:' <<<"$report"; then
     echo "$report" >&2
-    fail "lintian finds errors in the package"
+    fail "lintian finds errors in the packages"
   fi
 fi
 
@@ -29,15 +31,18 @@ dpkg_root() {
   dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless \
     --log=/dev/null "$@" >/dev/null
 }
-dpkg_root --install "$deb" || fail "dpkg does not install the package"
+dpkg_root --install "$program" "$server" || fail "dpkg does not install the packages"
 [ -x "$root/usr/bin/tonaply" ] || fail "the program is not installed"
+[ -x "$root/usr/lib/tonaply/tonaply-flash-viewer" ] || fail "the Flash viewer is not installed"
+[ -x "$root/usr/bin/tonaply-server" ] || fail "the server is not installed"
+[ -f "$root/usr/lib/systemd/user/tonaply-server.socket" ] || fail "the server's units are missing"
 
 become_new_user "$work"
 cd "$work"
 keeps_running "$root/usr/bin/tonaply" "the installed program"
 [ -f "$XDG_DATA_HOME/Tonaply/start.ram" ] || fail "the user's folder was not seeded"
 
-dpkg_root --purge tonaply || fail "dpkg does not remove the package"
+dpkg_root --purge tonaply tonaply-server || fail "dpkg does not remove the packages"
 left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
-[ -z "$left" ] || fail "removing the package left files behind: $left"
+[ -z "$left" ] || fail "removing the packages left files behind: $left"
 echo "package_installs: ok"
