@@ -246,6 +246,29 @@ private slots:
         service.Next();
         QCOMPARE(fakes.player.calls.last(), QStringLiteral("next"));
     }
+
+    // The bus ending under the program (the session's bus restarted, or killed): what plays
+    // next is announced to nobody, and the program goes on.
+    void aBusThatGoesAwayLeavesTheProgramGoing() {
+        QProcess bus;
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        QVERIFY(bus.waitForStarted(5000));
+        QVERIFY(bus.waitForReadyRead(5000));
+        const QString busAddress = QString::fromLatin1(bus.readLine()).trimmed();
+        Served served(busAddress, QStringLiteral("going"));
+        QVERIFY(served.service->registered());
+        bus.kill();
+        bus.waitForFinished();
+        QTRY_VERIFY(!QDBusConnection(QStringLiteral("going")).isConnected());
+        served.fakes.player.title = QStringLiteral("月亮代表我的心");
+        served.fakes.player.raiseState(StreamPlayer::Playing);
+        QTest::qWait(400); // the clip's announcement is sent once it settles
+        served.fakes.player.raiseState(StreamPlayer::Stopped);
+        served.service->Next();
+        QCOMPARE(served.fakes.player.calls.last(), QStringLiteral("next"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("going"));
+    }
 };
 
 QTEST_MAIN(TestMpris)

@@ -1,6 +1,7 @@
 // At a large scale factor the screen is smaller than the windows (here the offscreen screen of
-// 800×600 at scale 2, 400×300): each window is placed with its caption and top-left corner on
-// the screen, where it can be dragged from, never above or left of it.
+// 800×800 at scale 2, 400×400; at 1.5, 533×533, every window wholly on it): each window is placed
+// with its caption and top-left corner on the screen, where it can be dragged from, never above or
+// left of it.
 #include "chrome/skin.h"
 #include "fakes/fake_downloads.h"
 #include "fakes/fake_session.h"
@@ -20,7 +21,9 @@ class TestSmallScreen : public QObject {
 private slots:
     void everyWindowStartsOnTheScreen() {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY(screen.height() < 486); // the main window's height: the case this is about
+        // At 2 the screen is lower than the main window (486): the case this is about.
+        if (qgetenv("QT_SCALE_FACTOR") == "2")
+            QVERIFY(screen.height() < 486);
         FakeSession fakes;
         ExtraWindows extra(fakes.make());
         frmSearchMusic main(*fakes.session, extra);
@@ -31,6 +34,9 @@ private slots:
         for (QWidget *w : std::initializer_list<QWidget *>{&main, &downloads, &splash}) {
             QVERIFY2(w->geometry().top() >= screen.top() && w->geometry().left() >= screen.left(),
                      qPrintable(w->windowTitle()));
+            // One the screen can hold is wholly on it.
+            if (w->height() <= screen.height() && w->width() <= screen.width())
+                QVERIFY2(screen.contains(w->geometry()), qPrintable(w->windowTitle()));
         }
         // One that fits is centred.
         QCOMPARE(splash.geometry().center().x(), screen.center().x());
@@ -45,8 +51,11 @@ private slots:
         auto *icon = main.findChild<QLabel *>(QStringLiteral("imgFormIcon"));
         QVERIFY(icon);
         const QImage shown = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage sharp =
-            Skin::ProgramIcon(icon->height() * 2).toImage().convertToFormat(QImage::Format_ARGB32);
+        const qreal ratio = icon->devicePixelRatioF();
+        QVERIFY(ratio > 1);
+        const QImage sharp = Skin::ProgramIcon(qRound(icon->height() * ratio))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(shown.size(), sharp.size());
         int inside = 0, differing = 0;
         for (int y = 0; y < sharp.height(); ++y)
@@ -93,7 +102,9 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    qputenv("QT_SCALE_FACTOR", "2");
+    // 2 unless the run asks for another (CTest runs it at 1.5 as well).
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     TestSmallScreen test;
     return QTest::qExec(&test, argc, argv);
