@@ -165,13 +165,16 @@ private slots:
                                      "调节音量(&V)...", "退出(&X)"}));
     }
 
-    // Play makes the player once, gives it the current entry and plays; Enter does the same,
-    // other keys nothing. Without the viewer a message says so and the window stays.
+    // The player is made once, as the window opens (its engine starts while the list is
+    // read); play gives it the current entry and plays; Enter does the same, other keys
+    // nothing. Without the viewer a message says so when an animation is asked for, not
+    // before, and the window stays.
     void playingMakesThePlayerOnce() {
         Fixture f;
         frmNetFlash *w = f.openLoaded();
         QVERIFY(w);
-        QVERIFY(f.fakes.flash.made.isEmpty());
+        QTRY_COMPARE(f.fakes.flash.made.size(), 1);
+        QVERIFY(f.fakes.flash.last()->calls.isEmpty());
         w->lstFlashName_DblClick();
         QCOMPARE(f.fakes.flash.made.size(), 1);
         QCOMPARE(f.fakes.flash.last()->calls, QStringList({"movie:http://h/游戏0.swf", "play"}));
@@ -206,6 +209,9 @@ private slots:
         Fixture g;
         g.fakes.flash.installed = false;
         frmNetFlash *v = g.openLoaded();
+        QVERIFY(v);
+        QTest::qWait(100);
+        QVERIFY(g.fakes.dialogs.messages.isEmpty());
         v->mnuControlOpen->trigger();
         QCOMPARE(g.fakes.dialogs.messages.size(), 1);
         QCOMPARE(g.fakes.dialogs.messages[0].text, QStringLiteral("缺少播放组件"));

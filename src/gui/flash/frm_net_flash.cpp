@@ -206,6 +206,10 @@ void frmNetFlash::Form_Load() {
     setLoading(true);
     waiting_ = std::make_unique<frmWaiting>();
     waiting_->show();
+    // The player starts during the pause and while the catalogue comes, once the sign is
+    // drawn: the first animation picked then waits for itself alone. A player that cannot be
+    // made is said when one is asked to play.
+    QTimer::singleShot(50, this, [this] { player(false); });
     // The designed pause, without holding the other windows: the load goes on when it ends.
     const double now = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
     QTimer::singleShot(static_cast<int>(std::lround(WaitSecondsDuration(now, 1) * 1000.0)), this,
@@ -231,10 +235,6 @@ void frmNetFlash::catalogueIn() {
     raise();
     activateWindow();
     emit loaded();
-    // The player starts while the user reads the list, once the window is drawn: the first
-    // animation picked then waits for itself alone. A player that cannot be made is said when
-    // one is asked to play.
-    QTimer::singleShot(0, this, [this] { player(false); });
 }
 
 void frmNetFlash::selectCategory(int index) {
