@@ -53,6 +53,18 @@ QPoint iconOnScreen() {
     }
     return {};
 }
+// The main window loaded, with its icon in the notification area.
+struct InTheTray {
+    FakeSession fakes;
+    ExtraWindows extra{fakes.make()};
+    frmSearchMusic window{*fakes.session, extra};
+    frmTrayIcon tray{*fakes.session, extra, window};
+    InTheTray() {
+        (void)ShowLoaded(window);
+        tray.Form_Load();
+        window.setTrayIconShown([this] { return tray.shownInTray(); });
+    }
+};
 } // namespace
 
 class TestTrayScreen : public QObject {
@@ -79,13 +91,8 @@ private slots:
     }
 
     void theIconHidesAndBringsBackTheWindow() {
-        FakeSession fakes;
-        ExtraWindows extra(fakes.make());
-        frmSearchMusic window(*fakes.session, extra);
-        (void)ShowLoaded(window);
-        frmTrayIcon tray(*fakes.session, extra, window);
-        tray.Form_Load();
-        window.setTrayIconShown([&tray] { return tray.shownInTray(); });
+        InTheTray program;
+        auto &[fakes, extra, window, tray] = program;
         QTRY_VERIFY_WITH_TIMEOUT(tray.shownInTray() && tray.icon()->geometry().isValid(), 10000);
         QPoint icon;
         QTRY_VERIFY_WITH_TIMEOUT(!(icon = iconOnScreen()).isNull(), 10000);
@@ -134,13 +141,8 @@ private slots:
     void theIconOutlivesItsArea() {
         if (area.state() == QProcess::NotRunning)
             startArea();
-        FakeSession fakes;
-        ExtraWindows extra(fakes.make());
-        frmSearchMusic window(*fakes.session, extra);
-        (void)ShowLoaded(window);
-        frmTrayIcon tray(*fakes.session, extra, window);
-        tray.Form_Load();
-        window.setTrayIconShown([&tray] { return tray.shownInTray(); });
+        InTheTray program;
+        auto &[fakes, extra, window, tray] = program;
         QPoint icon;
         QTRY_VERIFY_WITH_TIMEOUT(!(icon = iconOnScreen()).isNull(), 10000);
         window.btnMinButton_Click();
