@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -178,6 +179,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ScreenPicture(area) != first, 5000);
         QCOMPARE(fakes.dialogs.messages.size(), 1);
         QVERIFY(viewer->processId() > 0 && viewer->processId() != pid);
+    }
+
+    // A viewer whose Ruffle files are missing (a broken install) says so, once: not again as a
+    // viewer that ended.
+    void aViewerWithoutItsFilesSaysSoOnce() {
+        QTemporaryDir broken;
+        for (const char *file : {"tonaply-flash-viewer", "libtonaply_flash_port.so"})
+            QVERIFY(QFile::copy(QDir(TONAPLY_BUILD_DIR).filePath(file), broken.filePath(file)));
+        FlashViewerProcess viewer(broken.filePath("tonaply-flash-viewer"), nullptr);
+        QStringList failures;
+        connect(&viewer, &FlashPlayer::failed, this, [&](const QString &why) { failures << why; });
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 15000);
+        QCOMPARE(failures[0],
+                 QStringLiteral("无法播放动画：Flash 播放组件的文件不全（缺少 ruffle.js）。"));
+        QTRY_COMPARE(viewer.processId(), 0);
+        QTest::qWait(300);
+        QCOMPARE(failures.size(), 1);
     }
 
     // The player itself, as the viewer's process and the plugin (on Wayland) run it: the page

@@ -55,10 +55,13 @@ void FlashViewerProcess::start() {
     process_->setProgram(program_);
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcess *process = process_;
+    going_ = false;
+    saidWhy_ = false;
     connect(process, &QProcess::readyReadStandardOutput, this, &FlashViewerProcess::heard);
     connect(process, &QProcess::finished, this, [this, process] {
+        // A viewer that could not get going (its files missing) has said why already.
         if (process == process_)
-            ended(TextViewerEnded);
+            ended(going_ || !saidWhy_ ? TextViewerEnded : QString());
     });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart && process == process_)
@@ -72,7 +75,8 @@ void FlashViewerProcess::ended(const QString &why) {
     process_ = nullptr;
     heard_.clear();
     delete embedded_;
-    emit failed(why);
+    if (!why.isEmpty())
+        emit failed(why);
 }
 
 void FlashViewerProcess::send(const QByteArray &line) {
@@ -98,9 +102,11 @@ void FlashViewerProcess::take(const QByteArray &line) {
         const quintptr id = line.mid(7).toULongLong(&ok);
         if (ok && id != 0)
             embed(id);
+        going_ = true;
     } else if (line == "shown") {
         emit shown();
     } else if (line.startsWith("failed ")) {
+        saidWhy_ = true;
         emit failed(QString::fromUtf8(line.mid(7)));
     } else if (line == "leave") {
         emit leaveAsked();

@@ -44,6 +44,8 @@ private:
     QString movie_;
     QProcess *process_ = nullptr;
     QByteArray heard_;
+    bool going_ = false;   // the viewer's window came
+    bool saidWhy_ = false; // the viewer said why something failed
     QPointer<QWidget> view_;
     QPointer<QWidget> embedded_;
 };
