@@ -200,9 +200,10 @@ void RuffleFlashPlayer::giveFont() {
     auto *guard = static_cast<Guard *>(guard_);
     guard->fontFile = QFileInfo(face.file).canonicalFilePath();
     page_->runJavaScript(
+        // One pass: the address's own "%xx" are never taken for a place to fill.
         QStringLiteral("tonaplyUseFont(%1, %2);")
-            .arg(quoted(QUrl::fromLocalFile(guard->fontFile).toString(QUrl::FullyEncoded)))
-            .arg(face.index));
+            .arg(quoted(QUrl::fromLocalFile(guard->fontFile).toString(QUrl::FullyEncoded)),
+                 QString::number(face.index)));
 }
 
 void RuffleFlashPlayer::setMovie(const QString &url) {
