@@ -55,6 +55,10 @@ int main(int argc, char *argv[]) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() == 1)
         return 0;
+    // Without a session bus the bus library would start one for the display, forking from a
+    // process that already has threads (a child that can hang for ever); the viewer needs none.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication app(argc, argv);
     QString reason;
     FlashPlayer *player = RuffleViewerPlugin().newFlashPlayer(&app, &reason);
