@@ -56,6 +56,14 @@ class TestFlashPlayback : public QObject {
 
     frmNetFlash *window() { return windows->netFlash(); }
 
+    // The gallery's list holds this one animation, opened with "打开当前动漫文件".
+    void openAlone(const QString &name, const QString &path) {
+        fakes.dialogs.messages.clear();
+        window()->flashList().replaceAll({Song{name, http.url(path)}});
+        window()->flashList().setCurrentEntry(0);
+        window()->mnuControlOpen_Click();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(DataServer::Serve(http.server, TONAPLY_DEMO_DATA));
@@ -304,11 +312,7 @@ private slots:
     }
     void deviceTextIsDrawn() {
         QFETCH(QString, path);
-        fakes.dialogs.messages.clear();
-        SongList &list = window()->flashList();
-        list.replaceAll({Song{QStringLiteral("→文字"), http.url(path)}});
-        list.setCurrentEntry(0);
-        window()->mnuControlOpen_Click();
+        openAlone(QStringLiteral("→文字"), path);
         QWidget *area = window()->picShockwaveFlash;
         auto redPixels = [&] {
             const QImage image = ScreenPicture(area);
@@ -342,11 +346,7 @@ private slots:
     void badFilesAreSaidPlainly() {
         QFETCH(QString, path);
         QFETCH(QString, message);
-        fakes.dialogs.messages.clear();
-        SongList &list = window()->flashList();
-        list.replaceAll({Song{QStringLiteral("→坏文件"), http.url(path)}});
-        list.setCurrentEntry(0);
-        window()->mnuControlOpen_Click();
+        openAlone(QStringLiteral("→坏文件"), path);
         QTRY_COMPARE_WITH_TIMEOUT(fakes.dialogs.messages.size(), 1, 15000);
         QCOMPARE(fakes.dialogs.messages[0].text, message);
         QVERIFY(window()->isVisible());
