@@ -5,7 +5,9 @@
 #include "fault_front.h"
 #include "music_index.h"
 #include "own_music.h"
+#include "private_server.h"
 #include "rtsp_albums.h"
+#include "user_port.h"
 
 #include <httplib.h>
 #include <malloc.h>
@@ -15,11 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -59,12 +63,28 @@ std::string faultNames() {
     return names;
 }
 
-void usage(const char *self) {
-    std::fprintf(stderr,
-                 "usage: %s [--port N] [--rtsp-port N] [--data DIR] [--music DIR]\n"
+// The data folder of an installed server (beside its program), else the source tree's.
+std::string defaultDataFolder(const char *self) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path installed =
+        (error ? std::filesystem::path(self) : program).parent_path() /
+        TONAPLY_SERVER_DATA_FROM_BIN;
+    if (std::filesystem::is_directory(installed, error))
+        return installed.lexically_normal().string();
+    return "data/server";
+}
+
+void usage(std::FILE *to, const char *self, const std::string &data) {
+    std::fprintf(to,
+                 "usage: %s [--port N|auto] [--rtsp-port N] [--data DIR] [--music DIR]\n"
                  "  --port N     port on 127.0.0.1 (default 18143; 0 picks a free one)\n"
-                 "  --rtsp-port N  the album songs over RTSP (default the port after --port)\n"
-                 "  --data DIR   the data server's folder (default data/server)\n"
+                 "  --port auto  this user's own port: the one it had last time (kept in\n"
+                 "               ~/.local/state/tonaply/server-port) or a free one, told to\n"
+                 "               the program in $XDG_RUNTIME_DIR/tonaply/server-port\n"
+                 "  --rtsp-port N  the album songs over RTSP (default the port after --port,\n"
+                 "               a free one with --port auto)\n"
+                 "  --data DIR   the data server's folder (default %s)\n"
                  "  --music DIR  a folder of your own music, searchable as well (again for more;\n"
                  "               besides the desktop's music folder and the music= lines of\n"
                  "               ~/.config/tonaply/server.conf)\n"
@@ -72,8 +92,20 @@ void usage(const char *self) {
                  "  --no-music-index    keep no index of the songs in ~/.cache/tonaply\n"
                  "  --public-port N     the port its addresses name (a door before it)\n"
                  "  --fault KIND  every HTTP answer misbehaves: %s\n"
-                 "  --fault-interval-ms N  the pause between bytes for --fault drip (1000)\n",
-                 self, faultNames().c_str());
+                 "  --fault-interval-ms N  the pause between bytes for --fault drip (1000)\n"
+                 "  --help       this text\n"
+                 "Only this Unix user is answered: another user's requests get 403.\n",
+                 self, data.c_str(), faultNames().c_str());
+}
+
+// A port number as given, -1 when it is none.
+int portOf(const char *text) {
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || value < 0 || value > 65535)
+        return -1;
+    return static_cast<int>(value);
 }
 } // namespace
 
@@ -83,8 +115,10 @@ int main(int argc, char *argv[]) {
     // (100,000 songs: 115 MB held after a restart instead of 96 MB).
     mallopt(M_ARENA_MAX, 1);
     int port = 18143;
+    bool portAuto = false;
     int rtspPort = -1;
-    std::string data = "data/server";
+    std::string data = defaultDataFolder(argv[0]);
+    const std::string defaultData = data;
     std::vector<std::string> music;
     const char *homeEnv = std::getenv("HOME");
     const std::string home = homeEnv ? homeEnv : "";
@@ -98,10 +132,17 @@ int main(int argc, char *argv[]) {
     int dripIntervalMs = 1000;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--port") && hasValue) {
-            port = std::atoi(argv[++i]);
-        } else if (!std::strcmp(argv[i], "--rtsp-port") && hasValue) {
-            rtspPort = std::atoi(argv[++i]);
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            usage(stdout, argv[0], defaultData);
+            return 0;
+        } else if (!std::strcmp(argv[i], "--port") && hasValue &&
+                   !std::strcmp(argv[i + 1], "auto")) {
+            portAuto = true;
+            ++i;
+        } else if (!std::strcmp(argv[i], "--port") && hasValue && portOf(argv[i + 1]) >= 0) {
+            port = portOf(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--rtsp-port") && hasValue && portOf(argv[i + 1]) >= 0) {
+            rtspPort = portOf(argv[++i]);
         } else if (!std::strcmp(argv[i], "--data") && hasValue) {
             data = argv[++i];
         } else if (!std::strcmp(argv[i], "--music") && hasValue) {
@@ -119,7 +160,7 @@ int main(int argc, char *argv[]) {
         } else if (!std::strcmp(argv[i], "--fault-interval-ms") && hasValue) {
             dripIntervalMs = std::atoi(argv[++i]);
         } else {
-            usage(argv[0]);
+            usage(stderr, argv[0], defaultData);
             return 2;
         }
     }
@@ -137,7 +178,7 @@ int main(int argc, char *argv[]) {
     for (const std::string &folder : music)
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
-    httplib::Server server;
+    PrivateServer server;
     std::string error;
     std::vector<std::string> unreadable;
     // The songs found are kept in the cache folder: the next start lists them at once.
@@ -157,22 +198,44 @@ int main(int argc, char *argv[]) {
     running = &server;
     std::signal(SIGTERM, stop);
     std::signal(SIGINT, stop);
+    // This user's own port: the one it had last time when it is free.
+    const char *stateEnv = std::getenv("XDG_STATE_HOME");
+    const char *runtimeEnv = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keptPort = UserPort::KeptFile(home, stateEnv ? stateEnv : "");
+    const std::string toldPort = UserPort::RuntimeFile(runtimeEnv ? runtimeEnv : "");
+    if (portAuto)
+        port = UserPort::Read(keptPort);
     // With a fault the real server hides behind the front, on a port of its own.
     const int own = faulty ? 0 : port;
-    const int served = own == 0 ? server.bind_to_any_port("127.0.0.1")
-                                : (server.bind_to_port("127.0.0.1", own) ? own : -1);
+    int served = own == 0 ? server.bind_to_any_port("127.0.0.1")
+                          : (server.bind_to_port("127.0.0.1", own) ? own : -1);
+    if (served < 0 && portAuto && !faulty) {
+        std::fprintf(stderr, "tonaply-server: port %d is taken, choosing another\n", own);
+        served = server.bind_to_any_port("127.0.0.1");
+    }
     std::unique_ptr<FaultFront> front;
     if (served >= 0 && faulty)
         front = std::make_unique<FaultFront>(fault, served, dripIntervalMs);
     const int bound = front ? front->start(port) : served;
     if (bound < 0) {
-        std::fprintf(stderr, "tonaply-server: cannot listen on 127.0.0.1:%d\n", port);
+        std::fprintf(stderr,
+                     "tonaply-server: cannot listen on 127.0.0.1:%d (another server there?)\n",
+                     port);
         return 1;
+    }
+    if (portAuto) {
+        std::string why;
+        if (!UserPort::Write(keptPort, bound, &why))
+            std::fprintf(stderr, "tonaply-server: the port is not kept for next time: %s\n",
+                         why.c_str());
+        if (!UserPort::Write(toldPort, bound, &why))
+            std::fprintf(stderr, "tonaply-server: the program cannot be told the port: %s\n",
+                         why.c_str());
     }
     // The album songs stream from here, where feifa_url.txt points.
     RtspAlbums albums;
     if (rtspPort < 0)
-        rtspPort = port == 0 ? 0 : port + 1;
+        rtspPort = port == 0 || portAuto ? 0 : port + 1;
     // Without it the rest still serves; only the albums do not play.
     if (!albums.start(data + "/music", rtspPort))
         std::fprintf(stderr, "tonaply-server: cannot stream albums on 127.0.0.1:%d\n", rtspPort);
@@ -188,5 +251,8 @@ int main(int argc, char *argv[]) {
         std::printf("tonaply-server: every answer misbehaves: %s\n", Fault::Name(fault));
     std::fflush(stdout);
     notifyReady();
-    return server.listen_after_bind() ? 0 : 1;
+    const bool ended = server.listen_after_bind();
+    if (portAuto)
+        UserPort::Remove(toldPort, bound);
+    return ended ? 0 : 1;
 }
