@@ -60,10 +60,10 @@ public:
     ConnectionStream(int sock, int readTimeoutMs, int writeTimeoutMs)
         : sock_(sock), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
 
-    void startHead() {
+    void startHead(std::chrono::milliseconds deadline) {
         inHead_ = true;
         headBytes_ = 0;
-        headDeadline_ = Clock::now() + PrivateServer::HeadDeadline;
+        headDeadline_ = Clock::now() + deadline;
     }
     void headRead() { inHead_ = false; }
     bool hasBuffered() const { return start_ < end_; }
@@ -74,6 +74,8 @@ public:
     bool is_writable() const override { return waitFor(sock_, POLLOUT, writeTimeoutMs_); }
 
     ssize_t read(char *ptr, size_t size) override {
+        if (inHead_ && Clock::now() >= headDeadline_)
+            return -1;
         if (!hasBuffered()) {
             if (!waitFor(sock_, POLLIN, readTimeout()))
                 return -1;
@@ -261,7 +263,7 @@ bool PrivateServer::process_and_close_socket(int sock) {
         }
         if (!ready || svr_sock_ == INVALID_SOCKET)
             break;
-        stream.startHead();
+        stream.startHead(headDeadline_);
         bool closed = false;
         ok = process_request(stream, left == 1 || svr_sock_ == INVALID_SOCKET, closed,
                              [&stream](httplib::Request &) { stream.headRead(); });

@@ -19,12 +19,14 @@ public:
     // client socket); nothing when the kernel cannot tell.
     static std::optional<uid_t> PeerUser(int socket);
 
-    // How long a request's head may take from its first byte, and how large it may be.
-    static constexpr std::chrono::seconds HeadDeadline{10};
+    // How long a request's head may take from its first byte (ten seconds unless set), and
+    // how large it may be.
+    void setHeadDeadline(std::chrono::milliseconds deadline) { headDeadline_ = deadline; }
     static constexpr size_t MaxHeadBytes = 64 * 1024;
 
 private:
     bool process_and_close_socket(int sock) override;
 
     uid_t owner_;
+    std::chrono::milliseconds headDeadline_{10000};
 };
