@@ -18,14 +18,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-[ -n "${KEEP:-}" ] && trap - EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# as UID COMMAND...: runs the command as that user, with that user's own folders.
+# as UID COMMAND...: becomes the command, run as that user with that user's own folders
+# (called in a subshell, so that a process started in the background is the command itself).
 as() {
   local uid=$1 home=$work/u$1
   shift
-  setpriv --reuid "$uid" --regid "$uid" --clear-groups env -i PATH="$PATH" HOME="$home" \
+  exec setpriv --reuid "$uid" --regid "$uid" --clear-groups env -i PATH="$PATH" HOME="$home" \
     XDG_RUNTIME_DIR="$home/run" XDG_STATE_HOME="$home/state" XDG_CONFIG_HOME="$home/config" \
     XDG_CACHE_HOME="$home/cache" "$@"
 }
@@ -43,8 +43,8 @@ done
 # Starts UID's server, sets port to the port it tells its program.
 start() {
   local uid=$1 told=$work/u$1/run/tonaply/server-port
-  as "$uid" "$server" --port auto --data "$source/data/server" --no-desktop-music \
-    --music "$work/u$uid/Music" >"$work/u$uid/out" 2>&1 &
+  (as "$uid" "$server" --port auto --data "$source/data/server" --no-desktop-music \
+    --music "$work/u$uid/Music") >"$work/u$uid/out" 2>&1 &
   pids+=($!)
   for _ in $(seq 400); do [ -s "$told" ] && break; sleep 0.05; done
   [ -s "$told" ] || fail "user $uid's server told no port: $(cat "$work/u$uid/out")"
@@ -56,8 +56,8 @@ start 60012
 bob=$port
 [ "$alice" != "$bob" ] || fail "both users were given port $alice"
 
-status() { as "$1" curl -s -o /dev/null -w '%{http_code}' --max-time 20 "$2"; }
-search() { as "$1" curl -s --max-time 20 "http://127.0.0.1:$2/zsmp3?ty=1&word=$3&class=mp3&bg=1"; }
+status() { (as "$1" curl -s -o /dev/null -w '%{http_code}' --max-time 20 "$2"); }
+search() { (as "$1" curl -s --max-time 20 "http://127.0.0.1:$2/zsmp3?ty=1&word=$3&class=mp3&bg=1"); }
 
 # finds UID PORT WORD: the first own song that WORD finds, once the server has read its folder.
 finds() {
@@ -86,8 +86,8 @@ done
 
 # A second server on alice's port says so and ends, instead of sharing it.
 rc=0
-as 60011 timeout 20 "$server" --port "$alice" --data "$source/data/server" --no-desktop-music \
-  --no-music-index >"$work/second.out" 2>&1 || rc=$?
+(as 60011 timeout 20 "$server" --port "$alice" --data "$source/data/server" --no-desktop-music \
+  --no-music-index) >"$work/second.out" 2>&1 || rc=$?
 [ "$rc" != 0 ] && [ "$rc" != 124 ] || fail "a second server on a served port did not end (exit $rc)"
 grep -q "cannot listen" "$work/second.out" || fail "a second server did not say why it ended"
 [ "$(status 60011 "http://127.0.0.1:$alice/tnplversion.txt")" = 200 ] || fail "alice's server is gone"
