@@ -1,10 +1,12 @@
 #include "desktop/quit_signals.h"
 #include "desktop/single_instance.h"
 #include "fakes/fake_dialogs.h"
+#include "full_disk.h"
 #include "shell/app_folder.h"
 #include "shell/mod_main.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -13,6 +15,8 @@
 #include <QTest>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -30,6 +34,54 @@ QByteArray contents(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
+
+// Files of a data folder by their paths inside it.
+using Files = QMap<QString, QByteArray>;
+
+void putFiles(const QString &dir, const Files &files) {
+    for (auto it = files.begin(); it != files.end(); ++it)
+        touch(QDir(dir).filePath(it.key()), it.value());
+}
+
+// Installs a version's shipped data in place of the one before.
+void install(const QString &dir, const Files &files) {
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    putFiles(dir, files);
+}
+
+void setModeOfTree(const QString &dir, QFile::Permissions folderMode) {
+    QFile::setPermissions(dir, folderMode);
+    QDirIterator it(dir, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::setPermissions(it.next(), folderMode);
+}
+
+// A folder this process may not write, for as long as this lives. Root may write any folder,
+// so root acts as another user meanwhile (base, above the folder, is opened to others).
+class UnwritableFolder {
+public:
+    UnwritableFolder(const QString &base, const QString &dir) : dir_(dir) {
+        const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QFile::setPermissions(base, readOnly | QFile::WriteOwner);
+        setModeOfTree(dir, readOnly);
+        if (::geteuid() == 0)
+            asOther_ = ::seteuid(OtherUid) == 0;
+    }
+    ~UnwritableFolder() {
+        if (asOther_ && ::seteuid(0) != 0)
+            std::abort(); // the tests cannot go on as another user
+        setModeOfTree(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+    static constexpr uid_t OtherUid = 65534;
+
+private:
+    QString dir_;
+    bool asOther_ = false;
+};
 } // namespace
 
 class TestStartUp : public QObject {
@@ -188,6 +240,118 @@ private slots:
         QCOMPARE(AppFolder::Choose(exe, false, user, installed), QDir::cleanPath(user));
         QCOMPARE(contents(user + "/start.ram"), QByteArray("edited by the user"));
         QCOMPARE(contents(user + "/music/歌手/专辑.hdm"), QByteArray("album"));
+    }
+
+    // The user's folder of an installed copy across two versions: "before" is seeded by the
+    // first (none: a folder of a version that kept no record), "user" is written by the user
+    // (or the program for them) between the two, "after" is the newer version's data.
+    void userFolderFollowsTheInstalledData_data() {
+        QTest::addColumn<Files>("before");
+        QTest::addColumn<Files>("user");
+        QTest::addColumn<Files>("after");
+        QTest::addColumn<Files>("expected");
+        const Files first{
+            {"help.htm", "help 1"}, {"singer.txt", "singers 1"}, {"music/a.hdm", "album a 1"}};
+        const Files second{{"help.htm", "help 2"},
+                           {"singer.txt", "singers 2"},
+                           {"music/a.hdm", "album a 2"},
+                           {"music/b.hdm", "album b 2"}};
+        QTest::newRow("first start") << Files{} << Files{} << second << second;
+        QTest::newRow("upgrade: files as shipped follow, new ones appear")
+            << first << Files{} << second << second;
+        Files edited = second;
+        edited["singer.txt"] = "my singers";
+        edited["music/a.hdm"] = "my album a";
+        QTest::newRow("upgrade: the user's changes stay")
+            << first << Files{{"singer.txt", "my singers"}, {"music/a.hdm", "my album a"}} << second
+            << edited;
+        Files own = second;
+        own["music/b.hdm"] = "exported by the user";
+        QTest::newRow("upgrade: a user's file where a new one is shipped stays")
+            << first << Files{{"music/b.hdm", "exported by the user"}} << second << own;
+        QTest::newRow("upgrade: playlist, start music and Flash catalogues are the user's")
+            << Files{{"播放列表.hdm", "list 1"}, {"start.ram", "start 1"}, {"flash/a.dh", "a 1"}}
+            << Files{{"播放列表.hdm", "saved by the program"}}
+            << Files{{"播放列表.hdm", "list 2"},
+                     {"start.ram", "start 2"},
+                     {"flash/a.dh", "a 2"},
+                     {"flash/b.dh", "b 2"}}
+            << Files{{"播放列表.hdm", "saved by the program"},
+                     {"start.ram", "start 1"},
+                     {"flash/a.dh", "a 1"},
+                     {"flash/b.dh", "b 2"}};
+        // Whether the old help is as shipped or the user's cannot be told: it stays.
+        QTest::newRow("upgrade of a folder kept without a record")
+            << Files{} << Files{{"help.htm", "help 1"}, {"singer.txt", "singers 2"}} << second
+            << Files{{"help.htm", "help 1"},
+                     {"singer.txt", "singers 2"},
+                     {"music/a.hdm", "album a 2"},
+                     {"music/b.hdm", "album b 2"}};
+    }
+    void userFolderFollowsTheInstalledData() {
+        QFETCH(Files, before);
+        QFETCH(Files, user);
+        QFETCH(Files, after);
+        QFETCH(Files, expected);
+        QTemporaryDir base;
+        const QString exe = base.filePath("bin"), home = base.filePath("user"),
+                      installed = base.filePath("share");
+        QDir().mkpath(exe);
+        if (!before.isEmpty()) {
+            install(installed, before);
+            QCOMPARE(AppFolder::Choose(exe, false, home, installed), QDir::cleanPath(home));
+        }
+        putFiles(home, user);
+        install(installed, after);
+        QCOMPARE(AppFolder::Choose(exe, false, home, installed), QDir::cleanPath(home));
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(contents(QDir(home).filePath(it.key())), it.value());
+        // A start with nothing new changes nothing.
+        QCOMPARE(AppFolder::Choose(exe, false, home, installed), QDir::cleanPath(home));
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(contents(QDir(home).filePath(it.key())), it.value());
+    }
+
+    // An upgrade that cannot be written leaves every file as it was, and comes whole with
+    // the next start that can write.
+    void aFailedUpgradeLeavesTheFilesWhole_data() {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("folder that cannot be written") << false;
+        QTest::newRow("full disk") << true;
+    }
+    void aFailedUpgradeLeavesTheFilesWhole() {
+        QFETCH(bool, diskFull);
+        QTemporaryDir base;
+        const QString exe = base.filePath("bin"), home = base.filePath("user"),
+                      installed = base.filePath("share");
+        QDir().mkpath(exe);
+        const Files first{{"help.htm", "help 1"}, {"music/a.hdm", "album a 1"}};
+        const Files second{{"help.htm", "help, the second version, longer than a full disk"},
+                           {"music/a.hdm", "album a, the second version, longer too"},
+                           {"music/b.hdm", "album b, new in the second version"}};
+        install(installed, first);
+        AppFolder::Choose(exe, false, home, installed);
+        install(installed, second);
+        {
+            std::unique_ptr<FullDisk> full;
+            std::unique_ptr<UnwritableFolder> locked;
+            if (diskFull) {
+                full = std::make_unique<FullDisk>(8);
+                QVERIFY(full->isSet());
+            } else {
+                locked = std::make_unique<UnwritableFolder>(base.path(), home);
+                QVERIFY(!QFile(home + "/probe").open(QIODevice::WriteOnly));
+            }
+            QCOMPARE(AppFolder::Choose(exe, false, home, installed), QDir::cleanPath(home));
+        }
+        QCOMPARE(contents(home + "/help.htm"), QByteArray("help 1"));
+        QCOMPARE(contents(home + "/music/a.hdm"), QByteArray("album a 1"));
+        QCOMPARE(
+            QDir(home + "/music").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"a.hdm"});
+        AppFolder::Choose(exe, false, home, installed);
+        for (auto it = second.begin(); it != second.end(); ++it)
+            QCOMPARE(contents(QDir(home).filePath(it.key())), it.value());
     }
 
     void applicationFolderOfAnInstalledCopy() {
