@@ -12,12 +12,17 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +39,63 @@ QByteArray contents(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
+
+// A user other than this process's.
+constexpr uid_t OtherUid = 65534;
+
+bool giveToOtherUser(const QString &path) {
+    return ::lchown(QFile::encodeName(path).constData(), OtherUid, OtherUid) == 0;
+}
+
+mode_t modeOf(const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// What a call writes on standard error.
+QByteArray standardErrorOf(const std::function<void()> &call) {
+    QTemporaryFile out;
+    if (!out.open())
+        return "<no file>";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(out.handle(), 2);
+    call();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    out.seek(0);
+    return out.readAll();
+}
+
+// Sets environment variables for as long as this lives.
+class Environment {
+public:
+    ~Environment() {
+        for (auto it = saved_.begin(); it != saved_.end(); ++it) {
+            if (it.value())
+                qputenv(it.key(), *it.value());
+            else
+                qunsetenv(it.key());
+        }
+    }
+    void set(const char *name, const QString &value) {
+        save(name);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+
+private:
+    void save(const char *name) {
+        if (!saved_.contains(name))
+            saved_.insert(name, qEnvironmentVariableIsSet(name)
+                                    ? std::optional<QByteArray>(qgetenv(name))
+                                    : std::nullopt);
+    }
+    QMap<QByteArray, std::optional<QByteArray>> saved_;
+};
 
 // Files of a data folder by their paths inside it.
 using Files = QMap<QString, QByteArray>;
@@ -76,7 +138,6 @@ public:
     }
     UnwritableFolder(const UnwritableFolder &) = delete;
     UnwritableFolder &operator=(const UnwritableFolder &) = delete;
-    static constexpr uid_t OtherUid = 65534;
 
 private:
     QString dir_;
@@ -223,6 +284,127 @@ private slots:
         QVERIFY(holder.waitForFinished());
         SingleInstance next(lock);
         QVERIFY(!next.otherCopyRunning());
+    }
+
+    // A file in the lock's place that is not the user's own (another user made it first and
+    // holds a lock on it) never keeps the program from starting, and is never followed.
+    void aLockFileNotTheUsersOwnIsNotObeyed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another user's file") << "file";
+        QTest::newRow("link to another user's file") << "link";
+        QTest::newRow("link to nowhere") << "dangling";
+    }
+    void aLockFileNotTheUsersOwnIsNotObeyed() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString lock = dir.filePath("tonaply.lock");
+        const QString elsewhere = dir.filePath("elsewhere");
+        int held = -1;
+        if (kind != "dangling") {
+            const QString made = kind == "file" ? lock : elsewhere;
+            touch(made, "theirs");
+            if (!giveToOtherUser(made))
+                QSKIP("acting as another user needs root");
+            QVERIFY(::chmod(QFile::encodeName(made).constData(), 0666) == 0);
+            held = ::open(QFile::encodeName(made).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(held >= 0);
+            QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        if (kind != "file")
+            QVERIFY(QFile::link(elsewhere, lock));
+        {
+            SingleInstance first(lock);
+            QVERIFY(!first.otherCopyRunning());
+            const QFileInfo info(lock);
+            QVERIFY(!info.isSymLink());
+            QCOMPARE(info.ownerId(), ::geteuid());
+            // The user's own lock keeps a second copy out as ever.
+            QVERIFY(SingleInstance(lock).otherCopyRunning());
+        }
+        if (kind == "dangling") {
+            QVERIFY(!QFileInfo::exists(elsewhere));
+        } else if (kind == "link") {
+            QCOMPARE(QFileInfo(elsewhere).ownerId(), OtherUid);
+            QCOMPARE(contents(elsewhere), QByteArray("theirs"));
+        }
+        if (held >= 0)
+            ::close(held);
+    }
+
+    // Where the lock goes: the runtime folder only when it is the user's alone, else a folder
+    // of the user's alone in the cache; with neither, no lock, said on standard error.
+    void lockFolder_data() {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("cache");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("runtime folder of the user's alone") << "private"
+                                                            << ""
+                                                            << "runtime";
+        QTest::newRow("no runtime folder") << "unset"
+                                           << ""
+                                           << "cache";
+        QTest::newRow("runtime folder others may enter") << "open"
+                                                         << ""
+                                                         << "cache";
+        QTest::newRow("runtime folder of another user") << "other"
+                                                        << ""
+                                                        << "cache";
+        QTest::newRow("runtime folder a link") << "link"
+                                               << ""
+                                               << "cache";
+        QTest::newRow("cache folder made open before") << "unset"
+                                                       << "open"
+                                                       << "cache";
+        QTest::newRow("cache folder of another user") << "unset"
+                                                      << "other"
+                                                      << "";
+        QTest::newRow("cache folder a link") << "unset"
+                                             << "link"
+                                             << "";
+    }
+    void lockFolder() {
+        QFETCH(QString, runtime);
+        QFETCH(QString, cache);
+        QFETCH(QString, expected);
+        QTemporaryDir base;
+        const QString runtimeDir = base.filePath("run");
+        const QString cacheDir = base.filePath("cache/tonaply");
+        const QString linked = base.filePath("linked");
+        QVERIFY(QDir().mkpath(linked));
+        QFile::setPermissions(linked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto make = [&](const QString &dir, const QString &how) {
+            if (how == "link")
+                return QDir().mkpath(QFileInfo(dir).path()) && QFile::link(linked, dir);
+            if (!QDir().mkpath(dir) ||
+                ::chmod(QFile::encodeName(dir).constData(), how == "open" ? 0755 : 0700) != 0)
+                return false;
+            return how != "other" || giveToOtherUser(dir);
+        };
+        Environment env;
+        env.set("XDG_CACHE_HOME", base.filePath("cache"));
+        env.set("XDG_RUNTIME_DIR", runtime == "unset" ? QString() : runtimeDir);
+        if (runtime != "unset" && !make(runtimeDir, runtime))
+            QSKIP("acting as another user needs root");
+        if (!cache.isEmpty() && !make(cacheDir, cache))
+            QSKIP("acting as another user needs root");
+
+        const QString lock = SingleInstance::DefaultLockPath();
+        if (expected.isEmpty()) {
+            QVERIFY(lock.isEmpty());
+            bool running = true;
+            const QByteArray said =
+                standardErrorOf([&] { running = SingleInstance(lock).otherCopyRunning(); });
+            QVERIFY(!running);
+            QVERIFY2(said.contains("lock file"), said.constData());
+            return;
+        }
+        const QString folder = expected == "runtime" ? runtimeDir : cacheDir;
+        QCOMPARE(QFileInfo(lock).path(), folder);
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
+        SingleInstance first(lock);
+        QVERIFY(!first.otherCopyRunning());
+        QVERIFY(SingleInstance(lock).otherCopyRunning());
     }
 
     void applicationFolder() {

@@ -9,9 +9,11 @@
 class QLocalServer;
 
 // Tells whether another copy of the program is running. The first copy holds an exclusive
-// lock on a file in the user's runtime folder; the system releases it when that copy ends,
-// even by a crash, so a dead copy never blocks the next start. A second start asks the first
-// copy to show its window (it may be hidden in a notification area that went away), then ends.
+// lock on a file in a folder only this user may write (the user's runtime folder, else a
+// private folder in the user's cache); the system releases it when that copy ends, even by a
+// crash, so a dead copy never blocks the next start. A second start asks the first copy to
+// show its window (it may be hidden in a notification area that went away), then ends.
+// Without such a folder there is no lock: a second copy is better than no program.
 class SingleInstance {
 public:
     explicit SingleInstance(QString lockPath = DefaultLockPath());
@@ -19,7 +21,9 @@ public:
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
-    // Takes the lock if it is free; true when another process holds it.
+    // Takes the lock if it is free; true when another copy of this user's holds it. A file in
+    // the lock's place that is not this user's own (one another user made, a symbolic link)
+    // is replaced, never followed.
     bool otherCopyRunning();
     // The copy holding the lock: show runs when a later start asks for the window.
     void listen(std::function<void()> show);
@@ -27,6 +31,8 @@ public:
     // false when it could not be asked.
     bool askToShow() const;
 
+    // The lock in this user's private folder; empty when there is none to be had (the lock
+    // is then not taken, and otherCopyRunning says so on standard error).
     static QString DefaultLockPath();
 
 private:
