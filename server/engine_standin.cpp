@@ -6,11 +6,12 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
-#include <mutex>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -85,7 +86,7 @@ std::string highlighted(const std::string &title, const std::string &keyword) {
 
 // One result in one of the link styles the engines used, by its number on the page.
 std::string resultLink(const Song &song, const std::string &keyword, const std::string &host,
-                       int n) {
+                       long long n) {
     const std::string url = "http://" + host + song.path;
     const std::string title = highlighted(song.title, keyword);
     switch (n % 4) {
@@ -116,6 +117,37 @@ std::string pageHead(const std::string &title) {
     return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
            "charset=gb2312\"><title>" +
            title + "</title></head><body>\r\n";
+}
+
+// A number of the query as atoi read it (leading digits after an optional sign, 0 for none),
+// held to the range of int: a number too large for it asks for a page far past the end.
+int boundedNumber(const std::string &text) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return 0;
+    const bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+')
+        ++i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min<long long>(value * 10 + (text[i] - '0'), 1LL << 32);
+    return static_cast<int>(negative ? std::max<long long>(-value, INT_MIN)
+                                     : std::min<long long>(value, INT_MAX));
+}
+
+// The lyrics files of a folder by title: its own regular files named "<title>.txt". A song's
+// lyrics are looked up here by its title as a name, so a title never makes a path, whatever
+// it holds ("/", "..").
+std::map<std::string, fs::path> lyricsFiles(const std::string &folder) {
+    std::map<std::string, fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path &path = it->path();
+        if (path.extension() == ".txt" &&
+            it->symlink_status(error).type() == fs::file_type::regular)
+            files.emplace(path.stem().string(), path);
+    }
+    return files;
 }
 } // namespace
 
@@ -315,21 +347,22 @@ std::string EngineIPage(const std::vector<const Song *> &hits, const std::string
                         int offset, const std::string &host) {
     const std::string type = mp3 ? "mp3" : "rm";
     std::string page = pageHead("音乐搜索 - " + htmlText(keyword));
-    const int first = std::max(1, offset);
-    if (hits.empty() || first > static_cast<int>(hits.size())) {
+    const long long count = static_cast<long long>(hits.size());
+    const long long first = std::max(1, offset);
+    if (first > count) {
         page += "<p>抱歉，没有找到与“" + htmlText(keyword) + "”相关的音乐。</p></body></html>\r\n";
         return Utf8ToGbk(page);
     }
-    const int last = std::min<int>(first + EngineIPageSize - 1, static_cast<int>(hits.size()));
+    const long long last = std::min(first + EngineIPageSize - 1, count);
     page += "<p>找到相关音乐约 " + std::to_string(hits.size()) + " 首，这是第 " +
             std::to_string(first) + "-" + std::to_string(last) + " 首</p>\r\n";
     page += noise(mp3 ? ".mp3" : ".rm");
     page += "<ol start=" + std::to_string(first) + ">\r\n";
-    for (int i = first; i <= last; ++i)
+    for (long long i = first; i <= last; ++i)
         page += "<li>" + resultLink(*hits[i - 1], keyword, host, i) + " <font color=gray>" + type +
                 "</font></li>\r\n";
     page += "</ol>\r\n";
-    if (last < static_cast<int>(hits.size()))
+    if (last < count)
         page += "<a href=\"/search?p=" + htmlText(keyword) + "&mimetype=" + type +
                 "&b=" + std::to_string(first + EngineIPageSize) + "\">下一页</a>\r\n";
     page += "</body></html>\r\n";
@@ -344,22 +377,23 @@ std::string EngineIIPage(const std::vector<Song> &songs, const std::string &keyw
 std::string EngineIIPage(const std::vector<const Song *> &hits, const std::string &keyword,
                          bool mp3, int pageNumber, const std::string &host) {
     const std::string type = mp3 ? "mp3" : "rm";
-    const int n = std::max(1, pageNumber);
-    const int first = (n - 1) * EngineIIPageSize + 1;
+    const long long count = static_cast<long long>(hits.size());
+    const long long n = std::max(1, pageNumber);
+    const long long first = (n - 1) * EngineIIPageSize + 1;
     std::string page = pageHead("中搜MP3 " + htmlText(keyword));
-    if (first > static_cast<int>(hits.size())) {
+    if (first > count) {
         // No type mark anywhere on a page without results.
         page += "<div>对不起，没有找到您要的歌曲。</div></body></html>\r\n";
         return Utf8ToGbk(page);
     }
-    const int last = std::min<int>(first + EngineIIPageSize - 1, static_cast<int>(hits.size()));
+    const long long last = std::min(first + EngineIIPageSize - 1, count);
     page += "<table>\r\n";
-    for (int i = first; i <= last; ++i)
+    for (long long i = first; i <= last; ++i)
         page += "<tr><td>" + std::to_string(i) + "</td><td>" +
                 resultLink(*hits[i - 1], keyword, host, i + 1) + "</td><td>" + type +
                 "</td></tr>\r\n";
     page += "</table>\r\n" + noise(mp3 ? ".mp3" : ".rm");
-    if (last < static_cast<int>(hits.size()))
+    if (last < count)
         page += "<a href=\"/zsmp3?ty=1&word=" + htmlText(keyword) + "&class=" + type +
                 "&bg=" + std::to_string(n + 1) + "\">下一页</a>\r\n";
     page += "</body></html>\r\n";
@@ -379,8 +413,12 @@ std::string LyricsPage(const std::vector<Song> &songs, const std::string &keywor
     std::vector<const Song *> all = hits;
     all.insert(all.end(), rmHits.begin(), rmHits.end());
     bool shown = false;
+    const auto lyrics = all.empty() ? std::map<std::string, fs::path>() : lyricsFiles(lyricsFolder);
     for (const Song *song : all) {
-        std::ifstream file(fs::path(lyricsFolder) / (song->title + ".txt"), std::ios::binary);
+        const auto found = lyrics.find(song->title);
+        if (found == lyrics.end())
+            continue;
+        std::ifstream file(found->second, std::ios::binary);
         if (!file)
             continue;
         const std::string text((std::istreambuf_iterator<char>(file)), {});
@@ -406,42 +444,52 @@ void Serve(httplib::Server &server, std::vector<Song> songs, const std::string &
         server, [fixed] { return fixed; }, lyricsFolder);
 }
 
-namespace {
-// The songs a keyword matched, kept for the pages that follow: a search asks page after page
-// for the same keyword, and matching runs over every song.
-class MatchCache {
-public:
-    using Hits = std::vector<const Song *>;
-    std::shared_ptr<const Hits> hits(const std::shared_ptr<const std::vector<Song>> &songs,
-                                     const std::string &keyword, bool mp3) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (const Entry &e : entries_)
-                if (e.songs == songs && e.keyword == keyword && e.mp3 == mp3)
-                    return e.hits;
-        }
-        auto found = std::make_shared<const Hits>(Match(*songs, keyword, mp3));
-        std::lock_guard<std::mutex> lock(mutex_);
-        // The entry holds its songs: the hits point into them, and a new list (the folders
-        // changed) is another key.
-        entries_.insert(entries_.begin(), {songs, keyword, mp3, found});
-        if (entries_.size() > Kept)
-            entries_.pop_back();
-        return found;
-    }
+MatchCache::MatchCache(size_t budgetBytes) : budget_(budgetBytes) {}
 
-private:
-    static constexpr size_t Kept = 16;
-    struct Entry {
-        std::shared_ptr<const std::vector<Song>> songs;
-        std::string keyword;
-        bool mp3;
-        std::shared_ptr<const Hits> hits;
+std::shared_ptr<const MatchCache::Hits>
+MatchCache::hits(const std::shared_ptr<const std::vector<Song>> &songs, const std::string &keyword,
+                 bool mp3) {
+    auto sameList = [this, &songs] {
+        return !list_.owner_before(songs) && !songs.owner_before(list_) && !list_.expired();
     };
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-};
-} // namespace
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (sameList())
+            for (auto e = entries_.begin(); e != entries_.end(); ++e)
+                if (e->keyword == keyword && e->mp3 == mp3) {
+                    entries_.splice(entries_.begin(), entries_, e);
+                    return e->hits;
+                }
+    }
+    auto found = std::make_shared<const Hits>(Match(*songs, keyword, mp3));
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The hits point into the list they were made from: the entries of another list are
+    // dropped, and the list itself is never held here, so an old one goes as soon as its
+    // last request has.
+    if (!sameList()) {
+        entries_.clear();
+        bytes_ = 0;
+        list_ = songs;
+    }
+    // Matched meanwhile by another request.
+    for (const Entry &e : entries_)
+        if (e.keyword == keyword && e.mp3 == mp3)
+            return e.hits;
+    const size_t cost = sizeof(Entry) + keyword.size() + found->size() * sizeof(const Song *);
+    entries_.push_front({keyword, mp3, found, cost});
+    bytes_ += cost;
+    // The least recently asked for go first; the newest stays even when larger alone.
+    while (bytes_ > budget_ && entries_.size() > 1) {
+        bytes_ -= entries_.back().bytes;
+        entries_.pop_back();
+    }
+    return found;
+}
+
+size_t MatchCache::bytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+}
 
 void Serve(httplib::Server &server, SongSource source, const std::string &lyricsFolder) {
     DataServer::UseQuickCompression(server);
@@ -456,7 +504,7 @@ void Serve(httplib::Server &server, SongSource source, const std::string &lyrics
     };
     server.Get("/search", [=](const httplib::Request &req, httplib::Response &res) {
         const bool mp3 = req.get_param_value("mimetype") != "rm";
-        const int offset = std::atoi(req.get_param_value("b").c_str());
+        const int offset = boundedNumber(req.get_param_value("b"));
         const std::string keyword = keywordOf(req, "p");
         res.set_content(
             EngineIPage(*cache->hits(source(), keyword, mp3), keyword, mp3, offset, hostOf(req)),
@@ -468,7 +516,7 @@ void Serve(httplib::Server &server, SongSource source, const std::string &lyrics
     });
     server.Get("/zsmp3", [=](const httplib::Request &req, httplib::Response &res) {
         const bool mp3 = req.get_param_value("class") != "rm";
-        const int page = std::atoi(req.get_param_value("bg").c_str());
+        const int page = boundedNumber(req.get_param_value("bg"));
         const std::string keyword = keywordOf(req, "word");
         res.set_content(
             EngineIIPage(*cache->hits(source(), keyword, mp3), keyword, mp3, page, hostOf(req)),

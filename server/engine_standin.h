@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,14 +70,45 @@ std::string EngineIPage(const std::vector<const Song *> &hits, const std::string
 std::string EngineIIPage(const std::vector<const Song *> &hits, const std::string &keyword,
                          bool mp3, int page, const std::string &host);
 
-// A lyrics search page, GBK bytes: the first matching song with a "<title>.txt" (UTF-8) in
-// lyricsFolder, else the matching songs without lyrics, else a page saying nothing was found.
+// A lyrics search page, GBK bytes: the first matching song whose title names one of
+// lyricsFolder's own files, "<title>.txt" (UTF-8), else the matching songs without lyrics,
+// else a page saying nothing was found.
 std::string LyricsPage(const std::vector<Song> &songs, const std::string &keyword,
                        const std::string &lyricsFolder);
 
 // Where the engines take their songs from at each request: the list may change while the
 // server runs.
 using SongSource = std::function<std::shared_ptr<const std::vector<Song>>()>;
+
+// The songs a keyword matched, kept for the pages that follow: a search asks page after page
+// for the same keyword, and matching runs over every song. Bound by memory: the entries are
+// of one song list, the latest searched (a search in a new list drops the others' at once,
+// and a list is never kept alive here), and their hit lists stay within a budget of bytes,
+// the least recently asked for dropped first (the newest is kept even when larger alone).
+class MatchCache {
+public:
+    using Hits = std::vector<const Song *>;
+    static constexpr size_t DefaultBudget = 4 << 20;
+    explicit MatchCache(size_t budgetBytes = DefaultBudget);
+    // The songs matching keyword in songs, pointing into them: used while songs is held.
+    std::shared_ptr<const Hits> hits(const std::shared_ptr<const std::vector<Song>> &songs,
+                                     const std::string &keyword, bool mp3);
+    // What the entries cost, about.
+    size_t bytes() const;
+
+private:
+    struct Entry {
+        std::string keyword;
+        bool mp3;
+        std::shared_ptr<const Hits> hits;
+        size_t bytes;
+    };
+    const size_t budget_;
+    mutable std::mutex mutex_;
+    std::weak_ptr<const std::vector<Song>> list_;
+    std::list<Entry> entries_;
+    size_t bytes_ = 0;
+};
 
 // Answers /search (engine I) and /zsmp3 (engine II) from the songs, and the lyrics search
 // (/m) from lyricsFolder.
