@@ -22,6 +22,7 @@
 #include "recorder/recording_download_manager.h"
 #include "shell/app_folder.h"
 #include "shell/mod_main.h"
+#include "shell/server_port.h"
 #include "shell/session.h"
 #include "shell/version_check.h"
 
@@ -82,14 +83,18 @@ int main(int argc, char *argv[]) {
         realAudio1 = std::make_unique<MpvStreamPlayer>(true, MpvCore::Options{}, false);
         const QString appFolder = AppFolder::Locate();
         const bool ownFolder = QDir(appFolder) == QDir(QCoreApplication::applicationDirPath());
+        ServerEndpoints endpoints{
+            modMain::DataServerUrl(),
+            VersionCheck::InstallerUrlInUse(modMain::UpdateInstallerUrl(), ownFolder),
+            SearchQuery::Hosts::BuiltIn()};
+        // An installed copy talks to the user's own server; the build tree and a portable
+        // copy to the demo server on the port they were built with.
+        if (!ownFolder)
+            endpoints = ServerPort::OnTheUsersServer(std::move(endpoints));
         session = std::make_unique<Session>(
             Session::Ports{dialogs, clipboard, shell, *realAudio1, *network, downloadDialog,
                            downloadManager, players, flash, installer},
-            ServerEndpoints{
-                modMain::DataServerUrl(),
-                VersionCheck::InstallerUrlInUse(modMain::UpdateInstallerUrl(), ownFolder),
-                SearchQuery::Hosts::BuiltIn()},
-            appFolder, PlaybackController::DefaultMetafileFolder());
+            std::move(endpoints), appFolder, PlaybackController::DefaultMetafileFolder());
         extraWindows = std::make_unique<ExtraWindows>(*session);
         window = std::make_unique<frmSearchMusic>(*session, *extraWindows);
         // The window may close while it is still loading (a slow data server): exit() then

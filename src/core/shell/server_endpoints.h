@@ -15,4 +15,6 @@ struct ServerEndpoints {
     SearchQuery::Hosts engines;
     // The lyrics search site ("http://host:port"), which the lyrics path follows.
     QString lyricsSite = QStringLiteral(TONAPLY_LYRICS_SITE);
+    // The program's home page, opened in the browser.
+    QString homePage = QStringLiteral(TONAPLY_HOME_PAGE);
 };

@@ -1,6 +1,5 @@
 #include "main/information.h"
 
-#include "endpoints.h"
 #include "ports/dialogs.h"
 #include "ports/shell.h"
 #include "ports/stream_player.h"
@@ -15,10 +14,6 @@ namespace Information {
 
 const QString CopyrightLine =
     QStringLiteral("版权所有 © 2026 Tonaply 开发组。本程序按原样提供，欢迎自由使用和传播。");
-
-QString HomePage() {
-    return QStringLiteral(TONAPLY_HOME_PAGE);
-}
 
 QString UsageText() {
     return QStringLiteral("01. 双击歌曲，将从当前歌曲开始，依次播放所有歌曲。") +
@@ -79,8 +74,9 @@ void OpenVolumeControl(Session &session) {
 }
 
 void ShowHomePage(Session &session) {
-    if (!session.shell().openUrl(HomePage()))
-        session.dialogs().message(NoBrowserText(HomePage()), Dialogs::Icon::Information);
+    const QString &page = session.endpoints().homePage;
+    if (!session.shell().openUrl(page))
+        session.dialogs().message(NoBrowserText(page), Dialogs::Icon::Information);
 }
 
 } // namespace Information

@@ -10,8 +10,6 @@ class Session;
 namespace Information {
 
 extern const QString CopyrightLine;
-// The program's web site.
-QString HomePage();
 // The usage text: five lines, the first three padded with blanks to 73 GBK bytes.
 QString UsageText();
 // "Tonaply" and the version, without a blank: Tonaply1.43.
