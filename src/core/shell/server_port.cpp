@@ -51,8 +51,11 @@ quint16 Read(const QString &file) {
 }
 
 QString FileOfTheUsersServer() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-           QStringLiteral("/tonaply/server-port");
+    // Qt gives none when the folder it would use is not the user's own.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return runtime + QStringLiteral("/tonaply/server-port");
 }
 
 ServerEndpoints MoveTo(ServerEndpoints endpoints, quint16 port, quint16 builtInPort) {

@@ -15,7 +15,7 @@ namespace ServerPort {
 // bytes holding decimal digits only (one line break after them at most), 1 to 65535.
 quint16 Read(const QString &file);
 
-// Where the user's own server writes its port.
+// Where the user's own server writes its port; empty without a runtime folder of the user's.
 QString FileOfTheUsersServer();
 
 // The endpoints with every one on the built-in server's address (127.0.0.1:builtInPort) moved
