@@ -12,12 +12,16 @@ namespace MusicIndex {
 namespace {
 constexpr int BusyTimeoutMs = 10000;
 // The kind of index this server writes; an index of another kind is read as none.
-constexpr int Kind = 2;
+constexpr int Kind = 3;
 constexpr const char *Schema = "CREATE TABLE IF NOT EXISTS tracks ("
                                " file TEXT PRIMARY KEY, name TEXT, ext TEXT, display TEXT,"
                                " real_media INTEGER, title TEXT, artist TEXT, album TEXT,"
                                " size INTEGER, modified INTEGER, searchable TEXT,"
-                               " primary_length INTEGER)";
+                               " primary_length INTEGER, device INTEGER, inode INTEGER)";
+// The files the tag reader died on, kept whatever the kind of the tracks' table.
+constexpr const char *FailedSchema = "CREATE TABLE IF NOT EXISTS failed ("
+                                     " file TEXT PRIMARY KEY, size INTEGER, modified INTEGER,"
+                                     " sure INTEGER)";
 
 class Database {
 public:
@@ -76,7 +80,8 @@ std::vector<OwnMusic::Track> Load(const std::string &path,
     if (!db.get() || db.kind() != Kind ||
         sqlite3_prepare_v2(db.get(),
                            "SELECT file, name, ext, display, real_media, title, artist, album,"
-                           " size, modified, searchable, primary_length FROM tracks"
+                           " size, modified, searchable, primary_length, device, inode"
+                           " FROM tracks"
                            " ORDER BY rowid",
                            -1, &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
@@ -90,6 +95,8 @@ std::vector<OwnMusic::Track> Load(const std::string &path,
         t.tags = {text(s, 5), text(s, 6), text(s, 7)};
         t.size = sqlite3_column_int64(s, 8);
         t.modified = sqlite3_column_int64(s, 9);
+        t.device = static_cast<std::uint64_t>(sqlite3_column_int64(s, 12));
+        t.inode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 13));
         tracks.push_back(std::move(t));
         if (texts)
             texts->push_back({text(s, 10), static_cast<unsigned>(sqlite3_column_int(s, 11))});
@@ -124,10 +131,11 @@ bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks,
             return false;
         }
         sqlite3_stmt *s = nullptr;
-        bool ok = db.exec("DELETE FROM tracks") &&
-                  sqlite3_prepare_v2(
-                      db.get(), "INSERT OR REPLACE INTO tracks VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
-                      -1, &s, nullptr) == SQLITE_OK;
+        bool ok =
+            db.exec("DELETE FROM tracks") &&
+            sqlite3_prepare_v2(db.get(),
+                               "INSERT OR REPLACE INTO tracks VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                               -1, &s, nullptr) == SQLITE_OK;
         for (size_t i = 0; ok && i < tracks.size(); ++i) {
             const OwnMusic::Track &t = tracks[i];
             // Name, extension and path shown are kept for whoever reads the index; the
@@ -143,6 +151,8 @@ bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks,
             sqlite3_bind_int(s, 5, t.realMedia ? 1 : 0);
             sqlite3_bind_int64(s, 9, t.size);
             sqlite3_bind_int64(s, 10, t.modified);
+            sqlite3_bind_int64(s, 13, static_cast<sqlite3_int64>(t.device));
+            sqlite3_bind_int64(s, 14, static_cast<sqlite3_int64>(t.inode));
             if (i < songs.size()) {
                 sqlite3_bind_text(s, 11, songs[i].searchable.c_str(),
                                   static_cast<int>(songs[i].searchable.size()), SQLITE_STATIC);
@@ -154,6 +164,12 @@ bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks,
             ok = sqlite3_step(s) == SQLITE_DONE && sqlite3_reset(s) == SQLITE_OK;
         }
         sqlite3_finalize(s);
+        // A complete list was read: a suspect was read again alone, and a failed file that
+        // changed was read again, both without the reader dying.
+        ok = ok && db.exec(FailedSchema) &&
+             db.exec("DELETE FROM failed WHERE sure = 0 OR NOT EXISTS (SELECT 1 FROM tracks t"
+                     " WHERE t.file = failed.file AND t.size = failed.size"
+                     " AND t.modified = failed.modified)");
         if (!ok) {
             db.exec("ROLLBACK");
             return false;
@@ -166,6 +182,50 @@ bool Save(const std::string &path, const std::vector<OwnMusic::Track> &tracks,
     if (Load(path).empty() && fs::remove(path, error))
         return write();
     return false;
+}
+
+bool RecordFailed(const std::string &path,
+                  const std::vector<std::vector<ReadingMarks::Mark>> &left) {
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    Database db(path, true);
+    sqlite3_stmt *s = nullptr;
+    bool ok = db.exec("BEGIN IMMEDIATE") && db.exec(FailedSchema) &&
+              sqlite3_prepare_v2(db.get(), "INSERT OR REPLACE INTO failed VALUES (?,?,?,?)", -1, &s,
+                                 nullptr) == SQLITE_OK;
+    for (const std::vector<ReadingMarks::Mark> &marks : left) {
+        for (const ReadingMarks::Mark &m : marks) {
+            if (!ok)
+                break;
+            sqlite3_bind_text(s, 1, m.file.c_str(), static_cast<int>(m.file.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(s, 2, m.size);
+            sqlite3_bind_int64(s, 3, m.modified);
+            sqlite3_bind_int(s, 4, marks.size() == 1 ? 1 : 0);
+            ok = sqlite3_step(s) == SQLITE_DONE && sqlite3_reset(s) == SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(s);
+    if (!ok) {
+        db.exec("ROLLBACK");
+        return false;
+    }
+    return db.exec("COMMIT");
+}
+
+OwnMusic::FailedFiles LoadFailed(const std::string &path) {
+    OwnMusic::FailedFiles failed;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return failed;
+    Database db(path, false);
+    sqlite3_stmt *s = nullptr;
+    if (db.get() && sqlite3_prepare_v2(db.get(), "SELECT file, size, modified, sure FROM failed",
+                                       -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            failed[text(s, 0)] = {sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2),
+                                  sqlite3_column_int(s, 3) != 0};
+    sqlite3_finalize(s);
+    return failed;
 }
 
 } // namespace MusicIndex

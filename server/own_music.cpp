@@ -1,9 +1,12 @@
 #include "own_music.h"
 
+#include "audio_files.h"
 #include "music_index.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,18 +25,45 @@ namespace OwnMusic {
 
 namespace {
 std::string mimeOf(const std::string &ext) {
-    static const std::vector<std::pair<std::string, std::string>> types{
-        {".mp3", "audio/mpeg"},          {".mp2", "audio/mpeg"},
-        {".m4a", "audio/mp4"},           {".aac", "audio/aac"},
-        {".flac", "audio/flac"},         {".ogg", "audio/ogg"},
-        {".oga", "audio/ogg"},           {".opus", "audio/ogg"},
-        {".wma", "audio/x-ms-wma"},      {".ape", "audio/x-ape"},
-        {".wav", "audio/wav"},           {".rm", "application/vnd.rn-realmedia"},
-        {".ra", "audio/x-pn-realaudio"}, {".rmvb", "application/vnd.rn-realmedia-vbr"}};
-    for (const auto &[e, mime] : types)
-        if (e == ext)
-            return mime;
-    return "application/octet-stream";
+    const AudioFiles::Format *format = AudioFiles::FormatOf(ext);
+    return format ? format->mime : "application/octet-stream";
+}
+
+// An open file, closed with the last piece of the answer that reads it.
+struct OpenFile {
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    int fd;
+};
+
+// The track's file opened, when what was opened is the file found (not another put in its
+// place, nor a link since turned elsewhere) and begins as audio; null otherwise. Its size now
+// in size.
+std::shared_ptr<OpenFile> openSong(const Track &t, long long *size) {
+    // A look before opening: a link turned to a device or a pipe is not opened at all.
+    struct stat st {};
+    if (::stat(t.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    auto file = std::make_shared<OpenFile>(
+        ::open(t.file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file->fd < 0 || ::fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    if (t.inode != 0 && (static_cast<std::uint64_t>(st.st_dev) != t.device ||
+                         static_cast<std::uint64_t>(st.st_ino) != t.inode))
+        return nullptr;
+    if (t.inode == 0 && st.st_size != t.size)
+        return nullptr;
+    unsigned char head[AudioFiles::HeadSize];
+    const ssize_t n = ::pread(file->fd, head, sizeof head, 0);
+    if (n <= 0 || !AudioFiles::LooksLikeAudio(head, static_cast<size_t>(n)))
+        return nullptr;
+    *size = st.st_size;
+    return file;
 }
 
 // RFC 5987: the name in UTF-8, every byte outside the plain set escaped.
@@ -230,6 +260,7 @@ void Library::run() {
         texts = {};
         publish(std::move(recorded), {}, nullptr, nullptr, &kept);
         prepare.join();
+        takeFailed();
     }
     std::unique_lock<std::mutex> lock(mutex_);
     wake_.wait(lock, [this] { return stopping_ || intervalMs_ > 0; });
@@ -247,6 +278,26 @@ void Library::run() {
         refresh();
         lock.lock();
     }
+}
+
+void Library::takeFailed() {
+    const auto left = ReadingMarks::Left(indexPath_);
+    if (!left.empty() && !MusicIndex::RecordFailed(indexPath_, left))
+        std::fprintf(stderr, "tonaply-server: cannot write the music index %s\n",
+                     indexPath_.c_str());
+    for (const auto &marks : left)
+        for (const ReadingMarks::Mark &m : marks) {
+            std::fprintf(stderr, "tonaply-server: %s %s, its tags are not read\n",
+                         marks.size() == 1 ? "the tag reader ended the last run on"
+                                           : "the tag reader ended the last run on one of",
+                         m.file.c_str());
+            failed_[m.file] = {m.size, m.modified, marks.size() == 1};
+        }
+    for (auto &[file, f] : MusicIndex::LoadFailed(indexPath_))
+        failed_.emplace(file, f);
+    std::error_code error;
+    fs::create_directories(fs::path(indexPath_).parent_path(), error);
+    marks_ = std::make_unique<ReadingMarks::Marks>(indexPath_, 8);
 }
 
 Library::~Library() {
@@ -327,7 +378,8 @@ bool Library::refresh() {
         return false;
     FolderTimes times;
     auto tracks = std::make_shared<std::vector<Track>>(
-        Scan(folders_, nullptr, &times, previous.get(), &cancel_));
+        Scan(folders_, nullptr, &times, previous.get(), &cancel_, &failed_,
+             marks_ && marks_->ok() ? marks_.get() : nullptr));
     // A scan cut short by the end of the server is no list: the index keeps the last whole one,
     // and the next start goes on from it.
     if (cancel_)
@@ -338,7 +390,8 @@ bool Library::refresh() {
     if (previous && std::equal(tracks->begin(), tracks->end(), previous->begin(), previous->end(),
                                [](const Track &a, const Track &b) {
                                    return a.file == b.file && a.size == b.size &&
-                                          a.modified == b.modified;
+                                          a.modified == b.modified && a.device == b.device &&
+                                          a.inode == b.inode;
                                })) {
         tracks.reset();
         malloc_trim(0);
@@ -374,30 +427,23 @@ void Serve(httplib::Server &server, std::shared_ptr<const Library> library,
     server.Get(prefix + R"(/(\d{1,15})\.(mp3|rm))", [library](const httplib::Request &req,
                                                               httplib::Response &res) {
         const std::optional<Track> found = library->track(req.matches[1]);
-        struct stat st {};
-        if (!found || ::stat(found->file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        long long size = 0;
+        const std::shared_ptr<OpenFile> file = found ? openSong(*found, &size) : nullptr;
+        if (!file) {
             res.status = 404;
             return;
         }
         const Track t = *found;
-        auto file = std::make_shared<std::ifstream>(t.file, std::ios::binary);
-        if (!*file) {
-            res.status = 404;
-            return;
-        }
         const std::string ext = ExtensionOf(t);
         res.set_header("Content-Disposition",
                        "inline; filename*=UTF-8''" + dispositionName(NameOf(t) + ext));
         // Read as asked, a piece at a time: a seek costs what it reads.
-        res.set_content_provider(static_cast<size_t>(st.st_size), mimeOf(ext),
+        res.set_content_provider(static_cast<size_t>(size), mimeOf(ext),
                                  [file](size_t offset, size_t length, httplib::DataSink &sink) {
                                      char buffer[64 * 1024];
-                                     file->clear();
-                                     file->seekg(static_cast<std::streamoff>(offset));
-                                     const auto want = static_cast<std::streamsize>(
-                                         std::min(length, sizeof buffer));
-                                     file->read(buffer, want);
-                                     const std::streamsize got = file->gcount();
+                                     const ssize_t got =
+                                         ::pread(file->fd, buffer, std::min(length, sizeof buffer),
+                                                 static_cast<off_t>(offset));
                                      // A file cut short since: the answer ends, as a broken one.
                                      if (got <= 0)
                                          return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine_standin.h"
+#include "reading_marks.h"
 #include "song_text.h"
 
 #include <atomic>
@@ -31,7 +32,10 @@ struct Track {
     std::string file;    // its path on disk, as the file system has it
     SongText::Tags tags; // what its tags say, in UTF-8
     long long size = 0;
-    long long modified = 0;    // nanoseconds
+    long long modified = 0; // nanoseconds
+    // The file found (a link's target): what is served must be this very file.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     unsigned folderLength = 0; // the music folder's part of file, its slash excluded
     bool realMedia = false;
 };
@@ -68,15 +72,30 @@ bool IsSongFile(const std::string &fileName);
 // How much of file is folder when file is below it, 0 when not.
 size_t FolderPart(const std::string &file, const std::string &folder);
 
+// A file the tag reader died on in an earlier run, as it was then; sure when it was the only
+// file being read at the time (else it was one of several, and is read again, alone).
+struct Failed {
+    long long size = 0;
+    long long modified = 0;
+    bool sure = false;
+};
+using FailedFiles = std::unordered_map<std::string, Failed>;
+
 // Every song below the folders, following links to folders and files as file managers do
 // (each folder once, so a loop of links ends), skipping what cannot be read. Files of no
 // bytes are not songs. A folder that cannot be read is named in `unreadable`; times gets every
 // folder gone through; the tags of a file found in `previous` with the same size and time are
 // taken from there.
+// A link is followed only where the folder's owner could have put what it names: to a place
+// inside one of the folders, or to a folder or a file of the server's own user (a file only
+// when it begins as audio does). Another user's link in a shared folder names nothing else.
+// The tags of a file in `failed` as it was then are not read (sure) or read after all others,
+// alone; marks, when given, holds each file being read.
 std::vector<Track> Scan(const std::vector<std::string> &folders,
                         std::vector<std::string> *unreadable = nullptr,
                         FolderTimes *times = nullptr, const std::vector<Track> *previous = nullptr,
-                        const std::atomic<bool> *cancel = nullptr);
+                        const std::atomic<bool> *cancel = nullptr,
+                        const FailedFiles *failed = nullptr, ReadingMarks::Marks *marks = nullptr);
 
 // The name a track is listed by: "歌名 - 歌手" from its tags, the title alone without a singer,
 // the file name without a title.
@@ -134,6 +153,9 @@ private:
             std::vector<SearchText> *recorded = nullptr);
     // The watching thread: the index read, then the folders every interval once watched.
     void run();
+    // The files a server that died while reading tags had open, recorded in the index, and
+    // every file recorded so: their tags are read no more.
+    void takeFailed();
 
     std::vector<std::string> folders_;
     std::vector<EngineStandIn::Song> demo_;
@@ -152,11 +174,14 @@ private:
     std::shared_ptr<const std::vector<EngineStandIn::Song>> songs_;
     std::shared_ptr<const std::unordered_map<std::uint64_t, size_t>> byId_;
     FolderTimes times_;
+    FailedFiles failed_;                         // read by the watching thread only
+    std::unique_ptr<ReadingMarks::Marks> marks_; // the same
 };
 
 // Serves the library's tracks under prefix by their numbers, from disk a piece at a time, with
 // ranges (a seek in a long file reads only what it asks for), their own type, and their real
-// file name for a download. Only a number of a song found can be asked for.
+// file name for a download. Only a number of a song found can be asked for, and only the very
+// file found is sent (a link changed since names another), and only when it begins as audio.
 void Serve(httplib::Server &server, std::shared_ptr<const Library> library,
            const std::string &prefix);
 

@@ -1,19 +1,24 @@
 #include "song_text.h"
 
+#include "audio_files.h"
 #include "engine_standin.h"
 
+#include <fcntl.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
 #include <taglib/wavfile.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace SongText {
 
@@ -52,6 +57,17 @@ public:
         const std::string text = EightBitText(trimmed(std::string(data.data(), data.size())));
         return TagLib::String(text, TagLib::String::UTF8);
     }
+};
+
+// The file the checks looked at, given to TagLib as it was opened (not opened again by name,
+// when another may have been put in its place), under its name (which picks TagLib's reader).
+class CheckedFile : public TagLib::FileStream {
+public:
+    CheckedFile(int fd, const std::string &name) : FileStream(fd, true), name_(name) {}
+    TagLib::FileName name() const override { return name_.c_str(); }
+
+private:
+    std::string name_;
 };
 
 std::string utf8(const TagLib::String &s) {
@@ -175,7 +191,21 @@ Tags Read(const std::string &file) {
         return h;
     }();
     (void)handler;
-    TagLib::FileRef ref(file.c_str(), false);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    // A file made to nest deeper than TagLib's recursion holds is listed without tags.
+    if (!AudioFiles::TagsSafeToRead(
+            fd, EngineStandIn::Folded(std::filesystem::path(file).extension().string()))) {
+        ::close(fd);
+        return {};
+    }
+    CheckedFile stream(fd, file);
+    if (!stream.isOpen()) {
+        ::close(fd);
+        return {};
+    }
+    TagLib::FileRef ref(&stream, false);
     if (ref.isNull() || !ref.tag())
         return {};
     const TagLib::Tag *tag = ref.tag();

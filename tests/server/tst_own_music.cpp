@@ -12,20 +12,14 @@ class TestOwnMusic : public QObject {
 
     // The songs the engine lists for a keyword, as the program reads the page.
     QList<Song> search(const QString &keyword, bool mp3) {
-        QStringEncoder encode("GB18030");
-        QByteArray query = QByteArray(encode(keyword)).toPercentEncoding();
-        const Answer a = get(http.url("/search?p=") + QString::fromLatin1(query) +
-                             (mp3 ? "&mimetype=mp3" : "&mimetype=rm"));
-        QStringDecoder decode("GB18030");
-        const QString page = decode(a.body);
-        return ResultParser::ParseResultPage(page, mp3 ? ".mp" : ".rm").songs;
+        return searchAt(http.url(""), keyword, mp3);
     }
 
 private slots:
     void initTestCase() {
         const QByteArray root = QFile::encodeName(music.path());
         QVERIFY(QDir(music.path()).mkpath("周杰伦/叶惠美"));
-        write(root + "/周杰伦/叶惠美/晴天.mp3", "ID3 a song");
+        write(root + "/周杰伦/叶惠美/晴天.mp3", mp3("a song"));
         write(root + "/周杰伦/七里香.flac", "fLaC a song");
         write(root + "/" + gbk("张学友 - 吻别") + ".MP3", "GBK-named song");
         write(root + "/Beyonc\xc3\xa9 - Halo.m4a", "UTF-8 Latin");
@@ -120,7 +114,7 @@ private slots:
         QCOMPARE(found.size(), 1);
         const Answer whole = get(found[0].url);
         QCOMPARE(whole.status, 200);
-        QCOMPARE(whole.body, QByteArray("ID3 a song"));
+        QCOMPARE(whole.body, mp3("a song"));
         QVERIFY2(whole.disposition.contains("filename*=UTF-8''%E6%99%B4%E5%A4%A9.mp3"),
                  whole.disposition.constData());
         const Answer part = get(found[0].url, "bytes=4-5");
@@ -131,19 +125,235 @@ private slots:
             QCOMPARE(get(http.url(QString::fromLatin1(path))).status, 404);
     }
 
+    // A link in a folder that others may write to leads only where the folder's owner could
+    // have put a file: inside the folders, or to a folder or a song of the server's own user.
+    // What is listed is served only when it begins as audio does.
+    void linksLeadOnlyWhereTheFoldersOwnerCouldPutAFile_data() {
+        QTest::addColumn<QString>("target"); // below the test's folder
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("served");
+        QTest::newRow("a private file outside the folders") << "outside/id_rsa" << false << false;
+        QTest::newRow("a song of the server's user outside") << "outside/歌.mp3" << true << true;
+        QTest::newRow("a folder of the server's user outside") << "outside" << true << true;
+        QTest::newRow("a song of another user outside") << "other/歌.mp3" << false << false;
+        QTest::newRow("a folder of another user outside") << "other" << false << false;
+        QTest::newRow("a file inside the folders") << "music/sub/notes.mp3" << true << false;
+        QTest::newRow("a song inside the folders") << "music/sub/歌.mp3" << true << true;
+    }
+    void linksLeadOnlyWhereTheFoldersOwnerCouldPutAFile() {
+        QFETCH(QString, target);
+        QFETCH(bool, listed);
+        QFETCH(bool, served);
+        if (target.startsWith("other") && ::geteuid() != 0)
+            QSKIP("giving a file to another user takes root");
+        QTemporaryDir base;
+        const QDir dir(base.path());
+        QVERIFY(dir.mkpath("music/sub") && dir.mkpath("outside") && dir.mkpath("other"));
+        write(QFile::encodeName(dir.filePath("outside/id_rsa")),
+              "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n");
+        for (const char *song : {"outside/歌.mp3", "other/歌.mp3", "music/sub/歌.mp3"})
+            write(QFile::encodeName(dir.filePath(song)), mp3(song));
+        write(QFile::encodeName(dir.filePath("music/sub/notes.mp3")), "plain notes");
+        if (::geteuid() == 0)
+            for (const char *other : {"other", "other/歌.mp3"})
+                QCOMPARE(::chown(QFile::encodeName(dir.filePath(other)).constData(), 65534, 65534),
+                         0);
+        const bool folder = QFileInfo(dir.filePath(target)).isDir();
+        const QString link = dir.filePath(folder ? "music/linked" : "music/linked.mp3");
+        QVERIFY(QFile::link(dir.filePath(target), link));
+        const QString song = folder ? link + "/歌.mp3" : link;
+        const std::string music = dir.filePath("music").toStdString();
+        bool found = false;
+        for (const OwnMusic::Track &t : OwnMusic::Scan({music}))
+            found = found || QString::fromStdString(t.file) == song;
+        QCOMPARE(found, listed);
+        auto library = std::make_shared<OwnMusic::Library>(
+            std::vector<std::string>{music}, std::vector<EngineStandIn::Song>{}, "/mymusic");
+        TestHttpServer server;
+        OwnMusic::Serve(server.server, library, "/mymusic");
+        server.start();
+        const Answer a = get(server.url(
+            "/mymusic/" + QString::fromStdString(OwnMusic::Id(song.toStdString())) + ".mp3"));
+        QCOMPARE(a.status, served ? 200 : 404);
+        if (served)
+            QVERIFY(a.body.startsWith(mp3({})));
+    }
+
+    // What is served is the very file the scan found, as audio: a link turned elsewhere since
+    // (to a private file, or to another song just as long) or a song whose bytes became
+    // something else answers 404.
+    void onlyTheFileFoundIsServedAsAudio_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a link turned to a private file") << "private";
+        QTest::newRow("a link turned to another song as long") << "other song";
+        QTest::newRow("a song rewritten as text in place") << "text";
+    }
+    void onlyTheFileFoundIsServedAsAudio() {
+        QFETCH(QString, change);
+        QTemporaryDir base;
+        const QDir dir(base.path());
+        QVERIFY(dir.mkpath("music") && dir.mkpath("outside"));
+        const QByteArray secret = "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret";
+        write(QFile::encodeName(dir.filePath("outside/id_rsa")), secret);
+        const QByteArray song = mp3(QByteArray(secret.size() - 4, 'a'));
+        write(QFile::encodeName(dir.filePath("outside/a.mp3")), song);
+        write(QFile::encodeName(dir.filePath("outside/b.mp3")),
+              mp3(QByteArray(song.size() - 4, 'b')));
+        write(QFile::encodeName(dir.filePath("music/own.mp3")), song);
+        const QString link = dir.filePath("music/linked.mp3");
+        QVERIFY(QFile::link(dir.filePath("outside/a.mp3"), link));
+        const std::string music = dir.filePath("music").toStdString();
+        // Not watched: only the check at serving stands between the change and the answer.
+        auto library = std::make_shared<OwnMusic::Library>(
+            std::vector<std::string>{music}, std::vector<EngineStandIn::Song>{}, "/mymusic");
+        TestHttpServer server;
+        OwnMusic::Serve(server.server, library, "/mymusic");
+        server.start();
+        const QString file = change == "text" ? dir.filePath("music/own.mp3") : link;
+        const QString url = server.url(
+            "/mymusic/" + QString::fromStdString(OwnMusic::Id(file.toStdString())) + ".mp3");
+        QCOMPARE(get(url).body, song);
+        if (change == "text") {
+            write(QFile::encodeName(file), QByteArray(song.size(), 't'));
+        } else {
+            const QString turned = dir.filePath("music/turned");
+            QVERIFY(QFile::link(
+                dir.filePath(change == "private" ? "outside/id_rsa" : "outside/b.mp3"), turned));
+            QCOMPARE(::rename(QFile::encodeName(turned).constData(),
+                              QFile::encodeName(link).constData()),
+                     0);
+        }
+        const Answer after = get(url);
+        QCOMPARE(after.status, 404);
+        QVERIFY(!after.body.contains("secret") && !after.body.contains("bbbb"));
+    }
+
+    // Audio is told by its first bytes, in every format the player plays; a private key, text,
+    // a program or a document is not audio whatever its name.
+    void audioIsToldByItsFirstBytes_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("audio");
+        QTest::newRow("MP3 frame") << mp3("x") << true;
+        QTest::newRow("ID3v2 tag") << QByteArray("ID3\x04\x00\x00\x00\x00\x01\x00", 10) << true;
+        QTest::newRow("AAC in ADTS") << QByteArray("\xff\xf1\x50\x80", 4) << true;
+        QTest::newRow("MP4") << QByteArray("\0\0\0\x20"
+                                           "ftypM4A ",
+                                           12)
+                             << true;
+        QTest::newRow("FLAC") << QByteArray("fLaC\0\0\0\x22") << true;
+        QTest::newRow("Ogg") << QByteArray("OggS\0\x02") << true;
+        QTest::newRow("ASF") << QByteArray("\x30\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa"
+                                           "\x00\x62\xce\x6c",
+                                           16)
+                             << true;
+        QTest::newRow("WAV") << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) << true;
+        QTest::newRow("AIFF") << QByteArray("FORM\0\0\0\x24"
+                                            "AIFFCOMM",
+                                            16)
+                              << true;
+        QTest::newRow("APE") << QByteArray("MAC \x96\x0f") << true;
+        QTest::newRow("WavPack") << QByteArray("wvpk") << true;
+        QTest::newRow("Musepack") << QByteArray("MPCK") << true;
+        QTest::newRow("TTA") << QByteArray("TTA1") << true;
+        QTest::newRow("DSF") << QByteArray("DSD \x1c") << true;
+        QTest::newRow("DSDIFF") << QByteArray("FRM8") << true;
+        QTest::newRow("Matroska") << QByteArray("\x1a\x45\xdf\xa3") << true;
+        QTest::newRow("TAK") << QByteArray("tBaK") << true;
+        QTest::newRow("RealMedia") << QByteArray(".RMF\0\0\0\x12", 8) << true;
+        QTest::newRow("RealAudio") << QByteArray(".ra\xfd\0\x04", 6) << true;
+        QTest::newRow("a private key")
+            << QByteArray("-----BEGIN OPENSSH PRIVATE KEY-----") << false;
+        QTest::newRow("text") << QByteArray("plain notes") << false;
+        QTest::newRow("a program") << QByteArray("\x7f"
+                                                 "ELF\x02\x01\x01")
+                                   << false;
+        QTest::newRow("a document") << QByteArray("%PDF-1.7") << false;
+        QTest::newRow("a RIFF that is no WAV") << QByteArray("RIFF\x24\0\0\0AVI LIST", 16) << false;
+        QTest::newRow("zeros") << QByteArray(16, '\0') << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+    }
+    void audioIsToldByItsFirstBytes() {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, audio);
+        QCOMPARE(
+            AudioFiles::LooksLikeAudio(reinterpret_cast<const unsigned char *>(head.constData()),
+                                       size_t(head.size())),
+            audio);
+    }
+
+    // TagLib walks MP4 atoms and ID3v2 chapter frames by recursion, without a limit: a file
+    // made to nest deep is never given to it, wherever the nesting hides; files as real ones
+    // nest are.
+    void filesNestedDeepAreNotGivenToTheTagReader_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("safe");
+        const QByteArray frames = mp3(QByteArray(413, '\0')).repeated(4);
+        QTest::newRow("M4A: moov 60,000 deep") << nestedMoov(60000) << ".m4a" << false;
+        QTest::newRow("the same named as another format") << nestedMoov(60000) << ".ogg" << false;
+        QTest::newRow("M4A: moov 8 deep") << nestedMoov(8) << ".m4a" << true;
+        QTest::newRow("M4A: a child larger than its parent")
+            << atom("ftyp", "M4A \0\0\0\0") +
+                   atom("moov", atom("udta", QByteArray(8, 'x'))).left(20) + QByteArray(64, 'x')
+            << ".m4a" << false;
+        QTest::newRow("M4A: meta as a full atom and not")
+            << atom("ftyp", "M4A \0\0\0\0") +
+                   atom("moov", atom("udta", atom("meta", QByteArray(4, '\0') +
+                                                              atom("hdlr", QByteArray(8, '\0')) +
+                                                              atom("ilst", {})) +
+                                                 atom("meta", atom("hdlr", QByteArray(8, '\0')))))
+            << ".m4a" << true;
+        QTest::newRow("MP3: chapters 20,000 deep")
+            << id3Tag(nestedChapters(20000)) + frames << ".mp3" << false;
+        QTest::newRow("MP3: chapters of a podcast")
+            << id3Tag(nestedChapters(2) + nestedChapters(2) + nestedChapters(2)) + frames << ".mp3"
+            << true;
+        QTest::newRow("MP3: a compressed chapter")
+            << id3Tag(nestedChapters(2, true)) + frames << ".mp3" << false;
+        QTest::newRow("MP3: chapters 20,000 deep after junk")
+            << QByteArray(100, 'j') + id3Tag(nestedChapters(20000)) + frames << ".mp3" << false;
+        QTest::newRow("MP3: a frame, then what is no tag")
+            << frames + id3Tag(nestedChapters(20000)) << ".mp3" << true;
+        QTest::newRow("FLAC: chapters 20,000 deep before it")
+            << id3Tag(nestedChapters(20000)) + "fLaC" + QByteArray(64, '\0') << ".flac" << false;
+        const QByteArray nestedTag = id3Tag(nestedChapters(20000));
+        QByteArray wave = "WAVE" + QByteArray("fmt \x10\0\0\0", 8) + QByteArray(16, '\0') + "id3 " +
+                          QByteArray(4, '\0') + nestedTag;
+        qToLittleEndian<quint32>(quint32(nestedTag.size()), wave.data() + 4 + 8 + 16 + 4);
+        QByteArray riff = "RIFF" + QByteArray(4, '\0') + wave;
+        qToLittleEndian<quint32>(quint32(wave.size()), riff.data() + 4);
+        QTest::newRow("WAV: chapters 20,000 deep in its ID3 chunk") << riff << ".wav" << false;
+    }
+    void filesNestedDeepAreNotGivenToTheTagReader() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, extension);
+        QFETCH(bool, safe);
+        const AudioFiles::ReadAt read = [&bytes](std::uint64_t offset, unsigned char *to,
+                                                 size_t size) -> size_t {
+            if (offset >= std::uint64_t(bytes.size()))
+                return 0;
+            const size_t n = std::min<size_t>(size, size_t(bytes.size()) - size_t(offset));
+            std::memcpy(to, bytes.constData() + offset, n);
+            return n;
+        };
+        QCOMPARE(
+            AudioFiles::TagsSafeToRead(read, std::uint64_t(bytes.size()), extension.toStdString()),
+            safe);
+    }
+
     // A song copied in is found within seconds, under an address that stays its own; a
     // deleted one is gone from the results and its address answers 404.
     void theFoldersAreFollowedWhileTheServerRuns() {
         QVERIFY(QDir(music.path()).mkpath("新专辑"));
-        write(QFile::encodeName(music.filePath("新专辑/后来.mp3")), "copied in");
+        write(QFile::encodeName(music.filePath("新专辑/后来.mp3")), mp3("copied in"));
         QTRY_COMPARE_WITH_TIMEOUT(search("后来", true).size(), 1, 5000);
         const QString url = search("后来", true)[0].url;
-        QCOMPARE(get(url).body, QByteArray("copied in"));
+        QCOMPARE(get(url).body, mp3("copied in"));
         QVERIFY(QFile::remove(music.filePath("新专辑/后来.mp3")));
         QTRY_COMPARE_WITH_TIMEOUT(search("后来", true).size(), 0, 5000);
         QCOMPARE(get(url).status, 404);
         // The other songs keep their addresses through the change.
-        QCOMPARE(get(search("叶惠美/晴天", true)[0].url).body, QByteArray("ID3 a song"));
+        QCOMPARE(get(search("叶惠美/晴天", true)[0].url).body, mp3("a song"));
     }
 
     // A long file is read only as far as a range asks: the server's memory stays flat.
@@ -153,6 +363,7 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(400LL << 20)); // sparse: 400 MB that take no room
+        f.write("fLaC");
         f.seek((400LL << 20) - 4);
         f.write("tail");
         f.close();
@@ -244,6 +455,7 @@ private slots:
         const qint64 size = 64LL << 20;
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(size));
+        f.write(".RMF");
         f.close();
         TestHttpServer server;
         QVERIFY(DemoServer::ServeEverything(server.server, TONAPLY_DEMO_DATA,

@@ -146,7 +146,7 @@ private slots:
     void theServerSkipsAFolderItCannotReadAndGoesOn() {
         QTemporaryDir home;
         QVERIFY(QDir(home.path()).mkpath("My Music"));
-        write(QFile::encodeName(home.filePath("My Music/歌.mp3")), "x");
+        write(QFile::encodeName(home.filePath("My Music/歌.mp3")), mp3("x"));
         QProcess server;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!url.isEmpty());
         const std::string file = home.filePath("My Music").toStdString() + "/歌.mp3";
         QCOMPARE(get(url + "mymusic/" + QString::fromStdString(OwnMusic::Id(file)) + ".mp3").body,
-                 QByteArray("x"));
+                 mp3("x"));
         server.terminate();
         QVERIFY(server.waitForFinished());
     }
