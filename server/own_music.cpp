@@ -287,10 +287,10 @@ void Library::takeFailed() {
                      indexPath_.c_str());
     for (const auto &marks : left)
         for (const ReadingMarks::Mark &m : marks) {
-            std::fprintf(stderr, "tonaply-server: %s %s, its tags are not read\n",
-                         marks.size() == 1 ? "the tag reader ended the last run on"
-                                           : "the tag reader ended the last run on one of",
-                         m.file.c_str());
+            std::fprintf(stderr, "tonaply-server: the tag reader ended the last run on %s%s\n",
+                         m.file.c_str(),
+                         marks.size() == 1 ? ", its tags are read no more"
+                                           : " or a file beside it, each is read again alone");
             failed_[m.file] = {m.size, m.modified, marks.size() == 1};
         }
     for (auto &[file, f] : MusicIndex::LoadFailed(indexPath_))

@@ -2,6 +2,8 @@
 // ended resumes, two servers share one index, the socket door, folders it cannot read.
 #include "server/own_music_files.h"
 
+#include <sys/wait.h>
+
 class TestOwnMusicServer : public QObject {
     Q_OBJECT
 private slots:
@@ -55,6 +57,128 @@ private slots:
         again.watch(100);
         QTRY_COMPARE_WITH_TIMEOUT(names(again), QStringList(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(MusicIndex::Load(index).size(), size_t(0), 5000);
+    }
+
+    // A file made to nest deeper than the tag reader's recursion holds, beside other songs:
+    // the server lists the others and the file by its name, at this start and the next.
+    void aFileMadeToCrashTheTagReaderIsListedByItsName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        // As the probe found it: 480 KB, 60,000 moov atoms.
+        QTest::newRow("M4A: moov 60,000 deep") << "深.m4a" << nestedMoov(60000);
+        QTest::newRow("MP3: chapters 40,000 deep")
+            << "深.mp3" << id3Tag(nestedChapters(40000)) + mp3(QByteArray(413, '\0'));
+    }
+    void aFileMadeToCrashTheTagReaderIsListedByItsName() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir folder, cache;
+        write(QFile::encodeName(folder.filePath(name)), bytes);
+        write(QFile::encodeName(folder.filePath("a.mp3")),
+              Id3Tags::WithId3v1(demoSong(), gbk("晴天"), gbk("周杰伦")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CACHE_HOME", cache.path());
+        for (int start = 0; start < 2; ++start) {
+            QProcess server;
+            server.setProcessEnvironment(env);
+            server.start(QStringLiteral(TONAPLY_SERVER),
+                         {"--port", "0", "--rtsp-port", "0", "--data", TONAPLY_DEMO_DATA,
+                          "--no-desktop-music", "--music", folder.path()});
+            QVERIFY(server.waitForStarted());
+            QString out;
+            QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("songs"),
+                                     10000);
+            const QString base =
+                QRegularExpression("http://127.0.0.1:(\\d+)").match(out).captured(0);
+            QVERIFY(!base.isEmpty());
+            auto names = [&base](const QString &keyword) {
+                QStringList found;
+                for (const Song &song : searchAt(base, keyword))
+                    if (song.url.contains("/mymusic/"))
+                        found << song.name.mid(4);
+                return found;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(names("周杰伦"), QStringList{"晴天 - 周杰伦"}, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(names("深"), QStringList{"深"}, 10000);
+            QCOMPARE(server.state(), QProcess::Running);
+            server.terminate();
+            QVERIFY(server.waitForFinished(10000));
+            QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+        }
+    }
+
+    // A server that died while reading tags (a fault in the tag reader no check foresaw)
+    // left a mark naming the file: the next start lists it by its name, reads its tags no
+    // more, and says so; once the file changes it is read again. Several files marked are
+    // each read again, alone; a mark held by a running server is its own business.
+    void aFileTheTagReaderDiedOnIsReadNoMore_data() {
+        QTest::addColumn<int>("marked");
+        QTest::addColumn<bool>("alive");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("the one file being read") << 1 << false << "坏";
+        QTest::newRow("one of two being read") << 2 << false << "晴天 - 周杰伦";
+        QTest::newRow("a server still reading") << 1 << true << "晴天 - 周杰伦";
+    }
+    void aFileTheTagReaderDiedOnIsReadNoMore() {
+        QFETCH(int, marked);
+        QFETCH(bool, alive);
+        QFETCH(QString, listed);
+        QTemporaryDir folder, cache;
+        const std::string index = cache.filePath("music-index.sqlite").toStdString();
+        const QString bad = folder.filePath("坏.mp3");
+        write(QFile::encodeName(bad), Id3Tags::WithId3v1(demoSong(), gbk("晴天"), gbk("周杰伦")));
+        write(QFile::encodeName(folder.filePath("好.mp3")),
+              Id3Tags::WithId3v1(demoSong(), gbk("后来"), gbk("刘若英")));
+        auto mark = [](const QString &file) {
+            struct stat st {};
+            ::stat(QFile::encodeName(file).constData(), &st);
+            return ReadingMarks::Mark{file.toStdString(), st.st_size,
+                                      OwnMusic::ModificationTime(st)};
+        };
+        std::unique_ptr<ReadingMarks::Marks> running;
+        if (alive) {
+            running = std::make_unique<ReadingMarks::Marks>(index, 8);
+            running->begin(0, mark(bad));
+        } else {
+            // A server that dies in the tag reader: its marks stay as they were.
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ReadingMarks::Marks marks(index, 8);
+                marks.begin(0, mark(bad));
+                if (marked == 2)
+                    marks.begin(1, mark(folder.filePath("好.mp3")));
+                ::_exit(0);
+            }
+            QVERIFY(child > 0);
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+        }
+        const std::vector<std::string> folders{folder.path().toStdString()};
+        auto names = [](const OwnMusic::Library &library) {
+            QStringList out;
+            for (const EngineStandIn::Song &s : *library.songs())
+                out << QString::fromStdString(s.title);
+            out.sort();
+            return out;
+        };
+        const QStringList expected{"后来 - 刘若英", listed};
+        {
+            OwnMusic::Library library(folders, {}, "/mymusic", index);
+            library.watch(100);
+            QTRY_COMPARE_WITH_TIMEOUT(names(library), expected, 10000);
+        }
+        // Remembered in the index, not in the mark.
+        OwnMusic::Library again(folders, {}, "/mymusic", index);
+        again.watch(100);
+        QTRY_COMPARE_WITH_TIMEOUT(names(again), expected, 10000);
+        QCOMPARE(MusicIndex::LoadFailed(index).size(), size_t(listed == "坏" ? 1 : 0));
+        if (listed != "坏")
+            return;
+        // Changed since (its time, as a tag editor leaves it): read again.
+        const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(bad).constData(), times, 0), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(names(again), (QStringList{"后来 - 刘若英", "晴天 - 周杰伦"}),
+                                  10000);
     }
 
     // The server ended while it reads a large collection for the first time ends at once;
