@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 // A connection in memory: the input as what the client sent, the answers kept.
@@ -77,6 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (!server->answer(stream, i == KeepAliveRequests - 1))
             break;
     FUZZ_CHECK(stream.written.empty() || stream.written.rfind("HTTP/1.1 ", 0) == 0);
-    FUZZ_CHECK(stream.written.find("root:x:0:0:") == std::string::npos);
+    // The first line of /etc/passwd, unless the request itself brought it (pages quote the
+    // keyword).
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    FUZZ_CHECK(input.find("root:x:0:0:") != std::string_view::npos ||
+               stream.written.find("root:x:0:0:") == std::string::npos);
     return 0;
 }
