@@ -24,30 +24,34 @@ for size in 16x16 32x32 48x48 256x256; do
   [ -s "$share/icons/hicolor/$size/apps/org.tonaply.Tonaply.png" ] || fail "no $size icon"
 done
 [ -s "$share/icons/hicolor/scalable/apps/org.tonaply.Tonaply.svg" ] || fail "no scalable icon"
-[ -f "$prefix/usr/lib/tonaply/libtonaply_flash_viewer.so" ] || fail "no Flash viewer"
-[ -f "$prefix/usr/lib/tonaply/ruffle/ruffle.js" ] || fail "no Ruffle beside the viewer"
+# The program's own libraries, under the architecture's library folder as the package has
+# them: not in lib, where a package of them would have to run ldconfig.
+private=$(find "$prefix/usr/lib" -mindepth 2 -maxdepth 2 -type d -name tonaply)
+[ -n "$private" ] || fail "the program's own libraries are not under lib/ARCHITECTURE"
+[ -f "$private/libtonaply_flash_viewer.so" ] || fail "no Flash viewer"
+[ -f "$private/ruffle/ruffle.js" ] || fail "no Ruffle beside the viewer"
 # The viewer's own process, beside it, finds its libraries where it is installed.
-viewer=$prefix/usr/lib/tonaply/tonaply-flash-viewer
+viewer=$private/tonaply-flash-viewer
 [ -x "$viewer" ] || fail "no Flash viewer program"
 ! ldd "$viewer" | grep -q "not found" || fail "the Flash viewer program misses a library"
 
-# The server comes along, with the user units that start it with the first request.
+# The server comes along, with the user unit that runs it with every user's session.
 [ -x "$prefix/usr/bin/tonaply-server" ] || fail "no tonaply-server"
 [ -f "$share/tonaply/server/tnplversion.txt" ] || fail "no data for the server"
 units=$prefix/usr/lib/systemd/user
-for unit in tonaply-server.socket tonaply-server.service tonaply-server-main.service; do
-  [ -f "$units/$unit" ] || fail "no $unit"
-done
-grep -q "ExecStart=$prefix/usr/bin/tonaply-server " "$units/tonaply-server-main.service" ||
-  fail "the server's unit does not start the installed server"
-[ -f "$units/sockets.target.wants/tonaply-server.socket" ] ||
-  fail "the server's socket is not enabled for the users' sessions"
+[ -f "$units/tonaply-server.service" ] || fail "no tonaply-server.service"
+grep -qx "ExecStart=$prefix/usr/bin/tonaply-server --port auto" "$units/tonaply-server.service" ||
+  fail "the server's unit does not start the installed server on the user's own port"
+[ "$(readlink "$units/default.target.wants/tonaply-server.service")" = ../tonaply-server.service ] ||
+  fail "the server's unit is not enabled for the users' sessions"
+[ -z "$(find "$units" -name '*.socket')" ] || fail "a socket is installed on a port all users share"
 
 # A new user: folders of their own, nothing of the build tree.
 become_new_user "$prefix"
 if command -v systemd-analyze >/dev/null; then
-  (cd "$units" && systemd-analyze verify --user ./tonaply-server.socket ./tonaply-server.service \
-    ./tonaply-server-main.service) || fail "systemd refuses the server's units"
+  # Its manual page, which the unit names, is the installed one.
+  (cd "$units" && MANPATH=$share/man systemd-analyze verify --user ./tonaply-server.service) ||
+    fail "systemd refuses the server's unit"
 fi
 cd "$prefix"
 keeps_running "$prefix/usr/bin/tonaply" "the program"
