@@ -278,7 +278,14 @@ void UseRequestRules(httplib::Server &server) {
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server.set_post_routing_handler(applyRange);
+    server.set_post_routing_handler([](const Request &req, Response &res) {
+        // A refusal made before routing (the expect handler's) is given its length only by
+        // an error handler.
+        if (res.body.empty() && res.content_provider_ && res.content_length_ > 0 &&
+            !res.has_header("Content-Length"))
+            res.set_header("Content-Length", std::to_string(res.content_length_));
+        applyRange(req, res);
+    });
 }
 
 bool Serve(httplib::Server &server, const std::string &folder) {

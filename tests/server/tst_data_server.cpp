@@ -455,12 +455,20 @@ private slots:
     void requestBodiesAreRefusedUnread() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, status);
-        bool closed = false;
-        const QByteArray answer = exchange(http.port(), bytes, &closed);
-        QCOMPARE(parsed(answer).status, status);
-        QVERIFY(closed);
-        QCOMPARE(answer.count("HTTP/1.1 "), 1);
-        QVERIFY(!answer.contains("100 Continue"));
+        // The whole server, and the engines alone (no error page of the data server's).
+        TestHttpServer engines;
+        EngineStandIn::Serve(engines.server, std::vector<EngineStandIn::Song>{});
+        engines.start();
+        for (const int port : {http.port(), engines.port()}) {
+            bool closed = false;
+            const QByteArray answer = exchange(port, bytes, &closed);
+            const RawAnswer a = parsed(answer);
+            QCOMPARE(a.status, status);
+            QCOMPARE(a.headers.value("content-length").toLongLong(), a.body.size());
+            QVERIFY(closed);
+            QCOMPARE(answer.count("HTTP/1.1 "), 1);
+            QVERIFY(!answer.contains("100 Continue"));
+        }
     }
 
     // A chunked body the size of a film is refused as it starts, not read whole into memory.
