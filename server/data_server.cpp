@@ -202,7 +202,8 @@ void applyRange(const Request &req, Response &res) {
     unsigned long long first = range.first;
     unsigned long long last = std::min(range.last, length - 1);
     if (range.suffix) {
-        // The last N bytes of nothing: nothing, the whole.
+        // The last bytes of an empty answer: satisfiable for RFC 9110, yet no 206 can name
+        // them; the whole (empty) answer goes.
         if (length == 0 && range.last > 0)
             return;
         first = length - std::min(range.last, length);
