@@ -1,5 +1,7 @@
 #include "fault_front.h"
 
+#include "private_server.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -223,6 +225,15 @@ void FaultFront::acceptLoop() {
         const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
+        // The server behind takes the front for its own user: another user is refused here.
+        const std::optional<uid_t> user = PrivateServer::PeerUser(client);
+        if (!user || *user != getuid()) {
+            static const char refused[] =
+                "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            send(client, refused, sizeof refused - 1, MSG_NOSIGNAL);
+            close(client);
+            continue;
+        }
         // A front left running for long must not keep a thread for every connection it had.
         std::erase_if(connections_, [](Connection &c) {
             if (!*c.ended)

@@ -92,6 +92,20 @@ rc=0
 grep -q "cannot listen" "$work/second.out" || fail "a second server did not say why it ended"
 [ "$(status 60011 "http://127.0.0.1:$alice/tnplversion.txt")" = 200 ] || fail "alice's server is gone"
 
+# A server behind a fault front is alice's alone all the same.
+(as 60011 "$server" --port 0 --fault garbage --data "$source/data/server" --no-desktop-music \
+  --no-music-index) >"$work/front.out" 2>&1 &
+pids+=($!)
+front=
+for _ in $(seq 400); do
+  front=$(sed -n 's#.*http://127.0.0.1:\([0-9]*\)/.*#\1#p' "$work/front.out" | head -n 1)
+  [ -n "$front" ] && break
+  sleep 0.05
+done
+[ -n "$front" ] || fail "the fault front did not start: $(cat "$work/front.out")"
+[ "$(status 60012 "http://127.0.0.1:$front/tnplversion.txt")" = 403 ] ||
+  fail "bob reached alice's server through its fault front"
+
 # Ending, a server takes its port file away; the port itself is kept for the next start.
 kill "${pids[0]}"
 wait "${pids[0]}" || true
