@@ -101,13 +101,9 @@ cd "$work"
 keeps_running "$root/usr/bin/tonaply" "the installed program"
 [ -f "$XDG_DATA_HOME/Tonaply/start.ram" ] || fail "the user's folder was not seeded"
 
-# The installed viewer plays an animation with the Ruffle the package holds. (Built with
-# AddressSanitizer, it is told what the Flash playback test tells it: Qt WebEngine's own code
-# frees some objects by a smaller type than it made them.)
-coproc viewer {
-  ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0 QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" "$private/tonaply-flash-viewer" 2>/dev/null
-}
+# The installed viewer plays an animation with the Ruffle the package holds.
+coproc viewer { QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" \
+  "$private/tonaply-flash-viewer" 2>/dev/null; }
 viewer_pid=$viewer_PID
 echo "play $root/usr/share/tonaply/server/flash/swf/katong1.swf" >&"${viewer[1]}"
 said=
