@@ -1,5 +1,5 @@
 // The music index across runs, and the server program as the desktop runs it: a scan that
-// ended resumes, two servers share one index, the socket door, folders it cannot read.
+// ended resumes, two servers share one index, as its unit runs it, folders it cannot read.
 #include "server/own_music_files.h"
 
 #include <sys/wait.h>
@@ -221,13 +221,10 @@ private slots:
         QCOMPARE(MusicIndex::Load(index.toStdString()).size(), size_t(10000));
     }
 
-    // As the installed units run it: the server says when its port answers (systemd's
-    // readiness message), and behind the door on the public port (the socket-activated proxy)
-    // it answers and names the public port in its files.
-    void theServerBehindItsDoorAsTheUnitsRunIt() {
-        const QString proxy = QStandardPaths::findExecutable("systemd-socket-proxyd",
-                                                             {"/usr/lib/systemd", "/lib/systemd"});
-        const QString activate = QStandardPaths::findExecutable("systemd-socket-activate");
+    // As the installed unit runs it: on the user's own port (--port auto), which it has
+    // written to the runtime folder by the time it tells systemd that it is ready, and which its
+    // files name; a second start takes the same port again.
+    void theServerAsItsUnitRunsIt() {
         QTemporaryDir dir;
         const QByteArray notify = QFile::encodeName(dir.filePath("notify"));
         const int listener = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -235,34 +232,44 @@ private slots:
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, notify.constData(), notify.size());
         QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        const int inner = freePort(), door = freePort();
-        QProcess server;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("NOTIFY_SOCKET", QString::fromLocal8Bit(notify));
-        server.setProcessEnvironment(env);
-        server.start(QStringLiteral(TONAPLY_SERVER),
-                     {"--port", QString::number(inner), "--public-port", QString::number(door),
-                      "--rtsp-port", "0", "--data", TONAPLY_DEMO_DATA, "--no-desktop-music",
-                      "--no-music-index"});
-        QVERIFY(server.waitForStarted());
-        pollfd p{listener, POLLIN, 0};
-        QCOMPARE(::poll(&p, 1, 10000), 1);
-        char said[64] = {};
-        QVERIFY(::recv(listener, said, sizeof said - 1, 0) > 0);
+        env.insert("HOME", dir.path());
+        env.insert("XDG_STATE_HOME", dir.filePath("state"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        QVERIFY(QDir().mkdir(dir.filePath("run")));
+        QFile::setPermissions(dir.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString told = dir.filePath("run/tonaply/server-port");
+        int firstPort = 0;
+        for (int round = 0; round < 2; ++round) {
+            QProcess server;
+            server.setProcessEnvironment(env);
+            server.start(QStringLiteral(TONAPLY_SERVER),
+                         {"--port", "auto", "--data", TONAPLY_DEMO_DATA, "--no-desktop-music",
+                          "--no-music-index"});
+            QVERIFY(server.waitForStarted());
+            pollfd p{listener, POLLIN, 0};
+            QCOMPARE(::poll(&p, 1, 20000), 1);
+            char said[64] = {};
+            QVERIFY(::recv(listener, said, sizeof said - 1, 0) > 0);
+            QCOMPARE(QByteArray(said), QByteArray("READY=1"));
+            QFile file(told);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const int port = file.readAll().trimmed().toInt();
+            QVERIFY(port > 0);
+            if (round == 0)
+                firstPort = port;
+            QCOMPARE(port, firstPort);
+            const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+            QCOMPARE(get(base + "tnplversion.txt").body, QByteArray("1.43"));
+            QVERIFY(get(base + "netmovie/file0.txt").body.contains(base.toLatin1()));
+            server.terminate();
+            QVERIFY(server.waitForFinished());
+            // An ended server tells no port.
+            QVERIFY(!QFile::exists(told));
+        }
         ::close(listener);
-        QCOMPARE(QByteArray(said), QByteArray("READY=1"));
-        if (proxy.isEmpty() || activate.isEmpty())
-            QSKIP("systemd's socket proxy is not installed");
-        QProcess front;
-        front.start(activate, {"-l", QStringLiteral("127.0.0.1:%1").arg(door), proxy,
-                               QStringLiteral("127.0.0.1:%1").arg(inner)});
-        QVERIFY(front.waitForStarted());
-        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(door);
-        QTRY_COMPARE_WITH_TIMEOUT(get(base + "tnplversion.txt").body, QByteArray("1.43"), 10000);
-        QVERIFY(get(base + "netmovie/file0.txt").body.contains(base.toLatin1()));
-        front.terminate();
-        server.terminate();
-        QVERIFY(front.waitForFinished() && server.waitForFinished());
     }
 
     // The server with a folder it cannot read, and one with a space and a "~" in its name:
