@@ -226,14 +226,8 @@ void FaultFront::acceptLoop() {
         if (client < 0)
             continue;
         // The server behind takes the front for its own user: another user is refused here.
-        const std::optional<uid_t> user = PrivateServer::PeerUser(client);
-        if (!user || *user != getuid()) {
-            static const char refused[] =
-                "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            send(client, refused, sizeof refused - 1, MSG_NOSIGNAL);
-            close(client);
+        if (!PrivateServer::TakeOwnUserOnly(client))
             continue;
-        }
         // A front left running for long must not keep a thread for every connection it had.
         std::erase_if(connections_, [](Connection &c) {
             if (!*c.ended)

@@ -217,14 +217,7 @@ std::optional<uid_t> askProcNet(const sockaddr_storage &local, const sockaddr_st
     return std::nullopt;
 }
 
-void refuse(int sock, const char *answer) {
-    ::send(sock, answer, std::strlen(answer), MSG_NOSIGNAL);
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-}
 } // namespace
-
-PrivateServer::PrivateServer() : owner_(::getuid()) {}
 
 std::optional<uid_t> PrivateServer::PeerUser(int socket) {
     sockaddr_storage local{}, peer{};
@@ -238,12 +231,21 @@ std::optional<uid_t> PrivateServer::PeerUser(int socket) {
     return askProcNet(local, peer);
 }
 
+bool PrivateServer::TakeOwnUserOnly(int socket) {
+    const std::optional<uid_t> user = PeerUser(socket);
+    if (user && *user == ::getuid())
+        return true;
+    static const char refused[] =
+        "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    ::send(socket, refused, sizeof refused - 1, MSG_NOSIGNAL);
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+    return false;
+}
+
 bool PrivateServer::process_and_close_socket(int sock) {
-    const std::optional<uid_t> user = PeerUser(sock);
-    if (!user || *user != owner_) {
-        refuse(sock, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    if (!TakeOwnUserOnly(sock))
         return false;
-    }
     const auto ms = [](time_t sec, time_t usec) {
         return static_cast<int>(std::min<long long>(sec * 1000LL + usec / 1000, 1 << 30));
     };

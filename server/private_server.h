@@ -13,11 +13,11 @@
 // within a deadline and under a size cap, so a client that drips bytes cannot hold a worker.
 class PrivateServer : public httplib::Server {
 public:
-    PrivateServer();
-
     // Whose is the other end of a connection to this machine (the Unix user that made the
     // client socket); nothing when the kernel cannot tell.
     static std::optional<uid_t> PeerUser(int socket);
+    // Whether a connection is this user's; another user's is answered 403 and closed.
+    static bool TakeOwnUserOnly(int socket);
 
     // How long a request's head may take from its first byte (ten seconds unless set), and
     // how large it may be.
@@ -27,6 +27,5 @@ public:
 private:
     bool process_and_close_socket(int sock) override;
 
-    uid_t owner_;
     std::chrono::milliseconds headDeadline_{10000};
 };
