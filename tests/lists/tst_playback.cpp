@@ -1,4 +1,5 @@
 #include "data_server.h"
+#include "endpoints.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_stream_player.h"
@@ -183,6 +184,29 @@ private slots:
         file.close();
         f.controller.EditStartMusic();
         QCOMPARE(f.shell.edited, QStringList{path});
+    }
+
+    // An installed copy's own server took the built-in server's place on a port of the
+    // user's: the shipped start music and songs saved with the built-in address play from it;
+    // other addresses, and the user's start music file itself, stay as they are.
+    void theBuiltInServersAddressesPlayFromTheUsersOwnServer() {
+        Fixture f;
+        f.controller.setOwnServerPort(40123);
+        const QString start = QDir(f.app.path()).filePath("start.ram");
+        const QByteArray builtIn = "http://127.0.0.1:" + QByteArray::number(TONAPLY_SERVER_PORT);
+        const QByteArray shipped = builtIn + "/media/start.mp3\r\nhttp://h/x.mp3\r\n";
+        QFile file(start);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(shipped) == shipped.size());
+        file.close();
+        f.controller.PlayStartMusic();
+        QVERIFY(f.player.src.startsWith("file://"));
+        QCOMPARE(contents(f.player.src.mid(7)),
+                 QByteArray("http://127.0.0.1:40123/media/start.mp3\r\nhttp://h/x.mp3\r\n"));
+        QCOMPARE(contents(start), shipped);
+        f.controller.WriteRamFile(
+            {builtIn + "/mymusic/1.mp3", builtIn + "0/a.mp3", "http://127.0.0.1:9/b.mp3"});
+        QCOMPARE(contents(f.player.src), "http://127.0.0.1:40123/mymusic/1.mp3\r\n" + builtIn +
+                                             "0/a.mp3\r\nhttp://127.0.0.1:9/b.mp3\r\n");
     }
 
     void theExternalPlayerGetsTheCurrentSource() {

@@ -5,7 +5,9 @@
 #include "ports/dialogs.h"
 #include "ports/shell.h"
 #include "ports/stream_player.h"
+#include "shell/local_file.h"
 #include "shell/outside_address.h"
+#include "shell/server_port.h"
 #include "shell/spaces.h"
 
 #include <QDir>
@@ -54,6 +56,36 @@ QString PlaybackController::startMusicPath() const {
     return QDir(appFolder_).filePath(QStringLiteral("start.ram"));
 }
 
+QString PlaybackController::startMusicToPlay() const {
+    const QString path = startMusicPath();
+    if (ownServerPort_ == 0)
+        return path;
+    // The start music as shipped names the built-in server: a copy of it that names the user's
+    // own server plays instead, and the user's file stays as the user wrote it.
+    constexpr qint64 MaxStartMusicBytes = 1 << 20;
+    const auto bytes = LocalFile::Read(path, MaxStartMusicBytes);
+    if (!bytes)
+        return path;
+    QByteArrayList lines = bytes->split('\n');
+    bool moved = false;
+    for (QByteArray &line : lines) {
+        const bool cr = line.endsWith('\r');
+        const QString address = QString::fromUtf8(cr ? line.chopped(1) : line);
+        const QString there = ServerPort::MovedAddress(address, ownServerPort_);
+        if (there != address) {
+            line = there.toUtf8() + (cr ? "\r" : "");
+            moved = true;
+        }
+    }
+    if (!moved)
+        return path;
+    QDir(metafileFolder_).mkpath(QStringLiteral("."));
+    QSaveFile copy(QDir(metafileFolder_).filePath(QStringLiteral("tnplstart.ram")));
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(lines.join('\n')) < 0 || !copy.commit())
+        return path;
+    return copy.fileName();
+}
+
 QString PlaybackController::MetafileLine(const QString &url) {
     // An address is one line; a line break in one would split a song in two.
     QString address = Spaces::Trim(url);
@@ -82,7 +114,7 @@ QString PlaybackController::WriteRamFile(const QStringList &urls, int secondsSin
             folder.remove(name);
     QString text;
     for (const QString &url : urls) {
-        const QString line = MetafileLine(url);
+        const QString line = MetafileLine(ServerPort::MovedAddress(url, ownServerPort_));
         if (!line.isEmpty())
             text += line + QLatin1String("\r\n");
     }
@@ -129,7 +161,7 @@ void PlaybackController::PlaySelectedSongs(const SongList &list) {
 void PlaybackController::PlayStartMusic() {
     player_.setMouseEventReporting(true);
     player_.setFurtherOption(true);
-    player_.setSource(QStringLiteral("file://") + startMusicPath());
+    player_.setSource(QStringLiteral("file://") + startMusicToPlay());
     player_.play();
     player_.setVolume(100);
 }

@@ -20,6 +20,10 @@ public:
     PlaybackController(StreamPlayer &player, Shell &shell, Dialogs &dialogs, QString appFolder,
                        QString metafileFolder, QObject *parent = nullptr);
 
+    // The user's own server took the built-in server's place on this port: songs and the start
+    // music that name the built-in address are played from it (0: they stay where they are).
+    void setOwnServerPort(quint16 port) { ownServerPort_ = port; }
+
     // The metafile name for a clock reading, in seconds since midnight: tnpl<seconds>.ram.
     static QString MetafileName(int secondsSinceMidnight);
     // The private folder for metafiles: in the runtime folder, else the cache folder.
@@ -63,10 +67,14 @@ private:
     void player_PlayStateChanged(int state);
     void player_ClipOpened();
 
+    // The start music's file, or a copy of it on the user's own server.
+    QString startMusicToPlay() const;
+
     StreamPlayer &player_;
     Shell &shell_;
     Dialogs &dialogs_;
     QString appFolder_;
     QString metafileFolder_;
+    quint16 ownServerPort_ = 0;
     bool loopPlay_ = true;
 };

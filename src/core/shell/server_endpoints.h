@@ -17,4 +17,7 @@ struct ServerEndpoints {
     QString lyricsSite = QStringLiteral(TONAPLY_LYRICS_SITE);
     // The program's home page, opened in the browser.
     QString homePage = QStringLiteral(TONAPLY_HOME_PAGE);
+    // Where the addresses of the built-in server went: the port of the user's own server;
+    // 0 when they stay.
+    quint16 ownServerPort = 0;
 };

@@ -58,9 +58,17 @@ QString FileOfTheUsersServer() {
     return runtime + QStringLiteral("/tonaply/server-port");
 }
 
+QString MovedAddress(const QString &address, quint16 port, quint16 builtInPort) {
+    if (port == 0)
+        return address;
+    return moved(address, Loopback + QString::number(builtInPort),
+                 Loopback + QString::number(port));
+}
+
 ServerEndpoints MoveTo(ServerEndpoints endpoints, quint16 port, quint16 builtInPort) {
     if (port == 0)
         return endpoints;
+    endpoints.ownServerPort = port;
     const QString from = Loopback + QString::number(builtInPort);
     const QString to = Loopback + QString::number(port);
     for (QString *address :

@@ -23,6 +23,11 @@ QString FileOfTheUsersServer();
 ServerEndpoints MoveTo(ServerEndpoints endpoints, quint16 port,
                        quint16 builtInPort = TONAPLY_SERVER_PORT);
 
+// One address (a URL, or a bare "host:port") on the built-in server's address moved to port;
+// any other address, and every address when port is 0, as it is.
+QString MovedAddress(const QString &address, quint16 port,
+                     quint16 builtInPort = TONAPLY_SERVER_PORT);
+
 // For an installed copy: the endpoints on the user's own server, when it told its port.
 ServerEndpoints OnTheUsersServer(ServerEndpoints endpoints);
 
