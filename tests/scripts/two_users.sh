@@ -7,6 +7,11 @@ set -euo pipefail
 build=$1
 source=$(cd "$(dirname "$0")/../.." && pwd)
 server=$build/tonaply-server
+
+# --help names the options and ends well; an unknown option is an error.
+"$server" --help | grep -q -- "--port auto" || { echo "FAIL: --help does not name the options"; exit 1; }
+if "$server" --no-such-option 2>/dev/null; then echo "FAIL: an unknown option is taken"; exit 1; fi
+
 [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null || { echo "needs root and setpriv"; exit 77; }
 
 work=$(mktemp -d)
@@ -114,6 +119,4 @@ wait "${pids[0]}" || true
 start 60011
 [ "$port" = "$alice" ] || fail "alice's server came back on $port instead of $alice"
 
-# --help names the options and ends well.
-"$server" --help | grep -q -- "--port auto" || fail "--help does not name the options"
 echo "two users: each served alone"
