@@ -174,9 +174,14 @@ private slots:
         QCOMPARE(MusicIndex::LoadFailed(index).size(), size_t(listed == "坏" ? 1 : 0));
         if (listed != "坏")
             return;
-        // Changed since (its time, as a tag editor leaves it): read again.
+        // Changed since (its time, as a tag editor leaves it): read again. An editor that saves
+        // to a new file and renames it over the old one changes the folder's time as well,
+        // which is what the watching looks at.
         const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(bad).constData(), times, 0), 0);
+        const timespec folderTimes[2] = {{0, UTIME_OMIT}, {1100000000, 0}};
+        QCOMPARE(
+            ::utimensat(AT_FDCWD, QFile::encodeName(folder.path()).constData(), folderTimes, 0), 0);
         QTRY_COMPARE_WITH_TIMEOUT(names(again), (QStringList{"后来 - 刘若英", "晴天 - 周杰伦"}),
                                   10000);
     }
