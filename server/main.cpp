@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -26,13 +28,32 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
-httplib::Server *running = nullptr;
+// The signals that end the server, held back from every thread from the start, so that one
+// that comes while the server is still getting ready waits for it instead of being lost.
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
 
-void stop(int) {
-    if (running)
-        running->stop();
+// Ends the server when one of the signals comes: asked again until the server has stopped,
+// since a server not yet listening takes no stop.
+void stopOnSignal(httplib::Server &server, const std::atomic<bool> &ended) {
+    std::thread([&server, &ended] {
+        const sigset_t set = endingSignals();
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0)
+            return;
+        while (!ended) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }).detach();
 }
 
 // Tells systemd (a Type=notify unit) that the port answers: the door before it may now pass
@@ -114,6 +135,8 @@ int main(int argc, char *argv[]) {
     // and its tag readers and dropped later, and a heap per thread keeps what it once held
     // (100,000 songs: 115 MB held after a restart instead of 96 MB).
     mallopt(M_ARENA_MAX, 1);
+    const sigset_t ending = endingSignals();
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     int port = 18143;
     bool portAuto = false;
     int rtspPort = -1;
@@ -195,9 +218,8 @@ int main(int argc, char *argv[]) {
     for (const std::string &folder : unreadable)
         std::fprintf(stderr, "tonaply-server: cannot read the music folder %s, skipped\n",
                      folder.c_str());
-    running = &server;
-    std::signal(SIGTERM, stop);
-    std::signal(SIGINT, stop);
+    static std::atomic<bool> listenEnded{false};
+    stopOnSignal(server, listenEnded);
     // This user's own port: the one it had last time when it is free.
     const char *stateEnv = std::getenv("XDG_STATE_HOME");
     const char *runtimeEnv = std::getenv("XDG_RUNTIME_DIR");
@@ -252,6 +274,7 @@ int main(int argc, char *argv[]) {
     std::fflush(stdout);
     notifyReady();
     const bool ended = server.listen_after_bind();
+    listenEnded = true;
     if (portAuto)
         UserPort::Remove(toldPort, bound);
     return ended ? 0 : 1;

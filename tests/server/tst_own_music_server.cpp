@@ -275,6 +275,15 @@ private slots:
             QVERIFY(!QFile::exists(told));
         }
         ::close(listener);
+        // Stopped while it is still getting ready (systemd stopping it at once): it ends all the
+        // same, not at the next stop.
+        QProcess early;
+        early.setProcessEnvironment(env);
+        early.start(QStringLiteral(TONAPLY_SERVER), {"--port", "auto", "--data", TONAPLY_DEMO_DATA,
+                                                     "--no-desktop-music", "--no-music-index"});
+        QVERIFY(early.waitForStarted());
+        early.terminate();
+        QVERIFY(early.waitForFinished(30000));
     }
 
     // The server with a folder it cannot read, and one with a space and a "~" in its name:
