@@ -231,7 +231,7 @@ int main(int argc, char *argv[]) {
     const int own = faulty ? 0 : port;
     int served = own == 0 ? server.bind_to_any_port("127.0.0.1")
                           : (server.bind_to_port("127.0.0.1", own) ? own : -1);
-    if (served < 0 && portAuto && !faulty) {
+    if (served < 0 && portAuto && !faulty && own > 0) {
         std::fprintf(stderr, "tonaply-server: port %d is taken, choosing another\n", own);
         served = server.bind_to_any_port("127.0.0.1");
     }
