@@ -119,4 +119,16 @@ wait "${pids[0]}" || true
 start 60011
 [ "$port" = "$alice" ] || fail "alice's server came back on $port instead of $alice"
 
+# Bob takes alice's port while her server is down (his own server there): hers comes back on
+# another port and tells only her program so; bob's is never what her program is told.
+kill "${pids[-1]}"
+wait "${pids[-1]}" || true
+(as 60012 "$server" --port "$alice" --data "$source/data/server" --no-desktop-music \
+  --no-music-index) >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do (exec 3<>"/dev/tcp/127.0.0.1/$alice") 2>/dev/null && break; sleep 0.05; done
+start 60011
+[ "$port" != "$alice" ] || fail "alice's server was told bob's port"
+[ -n "$(finds 60011 "$port" alicesong)" ] || fail "alice does not find her song on her new port"
+
 echo "two users: each served alone"
