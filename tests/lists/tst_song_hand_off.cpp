@@ -44,6 +44,29 @@ private slots:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
+    // Spaces around an address are no part of it, as when the list plays it.
+    void anAddressIsHandedWithoutTheSpacesAroundIt() {
+        for (bool several : {false, true}) {
+            SongList list;
+            list.append(Song{QStringLiteral("MP3→歌0"), QStringLiteral("  http://h/0.mp3 ")});
+            list.append(Song{QStringLiteral("MP3→歌1"), QStringLiteral(" http://h/1.mp3")});
+            list.setSelected(0, true);
+            if (several)
+                list.setSelected(1, true);
+            list.setCurrentEntry(0);
+            FakeDownloadManager manager;
+            FakeDialogs dialogs;
+            QVERIFY(handOver(list, manager, dialogs));
+            QVERIFY(dialogs.messages.isEmpty());
+            if (several)
+                QCOMPARE(manager.addUrlListCalls.value(0).mid(1),
+                         (QStringList{"http://h/0.mp3", "歌0", "http://h/1.mp3", "歌1"}));
+            else
+                QCOMPARE(manager.addUrlCalls,
+                         QList<QStringList>({{"http://h/0.mp3", QString(), "歌0"}}));
+        }
+    }
+
     void severalSelectedSongsGoInOneListInListOrder() {
         SongList list;
         fill(list, 5);

@@ -29,7 +29,9 @@ private slots:
         QTest::newRow("spaces around it") << QByteArray("  rtsp://media.example:554/music/  ")
                                           << "rtsp://media.example:554/music/";
         QTest::newRow("an http URL") << QByteArray("http://media.example/music/") << fallback;
-        QTest::newRow("a line break stays") << QByteArray("rtsp://h/m/\r\n") << "rtsp://h/m/\r\n";
+        QTest::newRow("a Windows line end goes") << QByteArray("rtsp://h/m/\r\n") << "rtsp://h/m/";
+        QTest::newRow("line ends and spaces after it go")
+            << QByteArray("  rtsp://h/m/ \n\r\n ") << "rtsp://h/m/";
         QTest::newRow("text around the URL stays")
             << QByteArray("<html>rtsp://h/</html>") << "<html>rtsp://h/</html>";
         QTest::newRow("capitals do not count") << QByteArray("RTSP://h/") << fallback;

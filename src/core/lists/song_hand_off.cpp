@@ -48,9 +48,11 @@ void DownloadByFlashGet(const SongList &list, DownloadManager &manager, Dialogs 
     // of the list goes over then.
     // (With one entry selected, the current entry is the one that goes.)
     const QList<int> going = selected.size() == 1 ? QList<int>{list.currentEntry()} : selected;
+    // An address is taken as the list plays it: spaces around it are no part of it.
+    auto addressOf = [&list](int i) { return Spaces::Trim(list.url(i)); };
     for (int i : going) {
         const QString why =
-            i >= 0 && i < list.count() ? DownloadName::RefusalText(list.url(i)) : QString();
+            i >= 0 && i < list.count() ? DownloadName::RefusalText(addressOf(i)) : QString();
         if (!why.isEmpty())
             return dialogs.message(why, Dialogs::Icon::Information);
     }
@@ -65,14 +67,14 @@ void DownloadByFlashGet(const SongList &list, DownloadManager &manager, Dialogs 
         const std::optional<QString> title = titleOf(list, i);
         if (!title)
             return answered(false);
-        return manager.AddUrl(list.url(i), QString(), *title, context, answered);
+        return manager.AddUrl(addressOf(i), QString(), *title, context, answered);
     }
     QStringList handed{makerAddress};
     for (int i : selected) {
         const std::optional<QString> title = titleOf(list, i);
         if (!title)
             return answered(false);
-        handed << list.url(i) << *title;
+        handed << addressOf(i) << *title;
     }
     manager.AddUrlList(handed, context, answered);
 }

@@ -12,7 +12,13 @@ QString FallbackUrl() {
 }
 
 QString FromText(const QString &text) {
-    const QString url = Spaces::Trim(text);
+    // A file written on Windows ends its line with CR LF: line ends at the ends are no part of
+    // the base (made one line, they would put a space before every album song's name).
+    QString url = text;
+    while (url.endsWith(QLatin1Char('\n')) || url.endsWith(QLatin1Char('\r')) ||
+           url.endsWith(QLatin1Char(' ')))
+        url.chop(1);
+    url = Spaces::Trim(url);
     // It stands before every album song's name: one longer than any address is no base.
     if (url.size() > MaxLength)
         return FallbackUrl();
