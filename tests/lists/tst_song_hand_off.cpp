@@ -239,6 +239,12 @@ private slots:
         QTest::newRow("extension once") << "song.mp3"
                                         << "http://h/x.mp3"
                                         << "song.mp3";
+        QTest::newRow("a right-to-left override")
+            << QStringLiteral("bashrc\u202Egpj") << "http://h/x.rm"
+            << "bashrcgpj.rm";
+        QTest::newRow("other direction and invisible marks")
+            << QStringLiteral("\u200F\u2066晴\u200B天\u2069\uFEFF") << "http://h/x.mp3"
+            << "晴天.mp3";
         QTest::newRow("odd extension dropped") << "歌"
                                                << "http://h/x.a$b"
                                                << "歌";
@@ -283,13 +289,23 @@ private slots:
                  name);
     }
 
+    void longNamesAreCutToWholeCharactersKeepingTheExtension_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("kept");
+        const QString moon(1, QChar(0x6708));
+        // Beside ".mp3" a name has 251 bytes: 83 moons of three bytes each.
+        QTest::newRow("Chinese, then an emoji") << moon.repeated(84) + "😀" << moon.repeated(83);
+        QTest::newRow("an emoji across the cut") << "ab" + moon.repeated(82) + "😀x"
+                                                 << "ab" + moon.repeated(82);
+        QTest::newRow("a server's name of 64 K") << moon.repeated(1 << 16) << moon.repeated(83);
+        QTest::newRow("Latin") << QString(300, 'a') << QString(251, 'a');
+    }
     void longNamesAreCutToWholeCharactersKeepingTheExtension() {
-        const QString name = DownloadName::FileNameFor(
-            QString(200, QChar(0x6708)) + QStringLiteral("😀"), "http://h/x.mp3");
+        QFETCH(QString, title);
+        QFETCH(QString, kept);
+        const QString name = DownloadName::FileNameFor(title, "http://h/x.mp3");
         QVERIFY(name.toUtf8().size() <= 255);
-        QVERIFY(name.endsWith(QStringLiteral(".mp3")));
-        QVERIFY(name.startsWith(QChar(0x6708)));
-        QVERIFY(!name.at(name.size() - 5).isHighSurrogate());
+        QCOMPARE(name, kept + ".mp3");
     }
 };
 

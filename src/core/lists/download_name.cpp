@@ -17,14 +17,23 @@ qsizetype utf8Size(QStringView text) {
     return text.toUtf8().size();
 }
 
-// Drops whole characters from the end until the text fits in the given bytes.
-QString cutToBytes(QString text, qsizetype bytes) {
-    while (!text.isEmpty() && utf8Size(text) > bytes) {
-        text.chop(1);
-        if (!text.isEmpty() && text.back().isHighSurrogate())
-            text.chop(1);
+// The text's first whole characters that fit in the given bytes of UTF-8, counted in one pass
+// (a server's header may give a name of many kilobytes).
+QString cutToBytes(const QString &text, qsizetype bytes) {
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair =
+            text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        const char16_t c = text[end].unicode();
+        // A lone surrogate is written as U+FFFD, three bytes.
+        const qsizetype size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += pair ? 2 : 1;
     }
-    return text;
+    return text.left(end);
 }
 
 QString cleaned(const QString &text) {
@@ -33,7 +42,9 @@ QString cleaned(const QString &text) {
     for (const QChar c : text) {
         if (c == QLatin1Char('/') || c == QChar(0) || c.category() == QChar::Other_Control)
             out += QLatin1Char('_');
-        else
+        // Direction and other invisible format marks go: "bashrc<RLO>gpj.rm" would show
+        // as "bashrcmr.jpg".
+        else if (c.category() != QChar::Other_Format)
             out += c;
     }
     return out.trimmed();
