@@ -1,5 +1,6 @@
 #include "fakes/fake_dialogs.h"
 #include "full_disk.h"
+#include "lists/playlist_autosave.h"
 #include "lists/playlist_commands.h"
 #include "lists/playlist_file.h"
 #include "lists/song_list.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,42 @@ bool aligned(const SongList &list) {
 class TestPlaylistFile : public QObject {
     Q_OBJECT
 private slots:
+    // Written a short while after the last of a burst of changes; a failed write is said
+    // once until a write succeeds again, and the old file stays whole.
+    void theAutosaveWritesAfterChangesAndSaysAFailureOnce() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.hdm");
+        SongList list;
+        PlaylistAutosave autosave(list, path);
+        QSignalSpy failed(&autosave, &PlaylistAutosave::writeFailed);
+        QVERIFY(!autosave.pending());
+        for (int i = 0; i < 3; ++i)
+            list.append(Song{QStringLiteral("歌%1").arg(i), QStringLiteral("http://h/%1").arg(i)});
+        QVERIFY(autosave.pending());
+        QTRY_VERIFY_WITH_TIMEOUT(!autosave.pending(), 20000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("\r\n"), 6);
+        file.close();
+        // The folder becomes a place that cannot be written: said once, the file kept.
+        QVERIFY(QFile::remove(path) && QDir().mkdir(path));
+        list.removeEntries({0});
+        autosave.flush();
+        list.removeEntries({0});
+        autosave.flush();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), path);
+        QVERIFY(QDir().rmdir(path));
+        list.removeEntries({0});
+        autosave.flush();
+        QVERIFY(QFileInfo(path).isFile() && QFileInfo(path).size() == 0);
+        list.append(Song{"a", "x"});
+        QDir().remove(path);
+        QVERIFY(QDir().mkdir(path));
+        autosave.flush();
+        QCOMPARE(failed.count(), 2);
+    }
+
     void parse_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QList<Song>>("expected");

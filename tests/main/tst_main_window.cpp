@@ -57,6 +57,18 @@ private slots:
         QCOMPARE(f.savedPlaylist(), QByteArray("a\r\nx\r\n"));
     }
 
+    // The file follows the list while the program runs: a kill or a power cut then loses at
+    // most the last moments, not the session.
+    void thePlaylistFileFollowsTheListWhileTheProgramRuns() {
+        Fixture f(QByteArray("old\r\nx\r\n"));
+        f.window->playList().append(Song{"new", "y"});
+        QTRY_COMPARE_WITH_TIMEOUT(f.savedPlaylist(), QByteArray("old\r\nx\r\nnew\r\ny\r\n"), 20000);
+        f.window->playList().removeEntries({0});
+        QTRY_COMPARE_WITH_TIMEOUT(f.savedPlaylist(), QByteArray("new\r\ny\r\n"), 20000);
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QCOMPARE(f.ended, 0);
+    }
+
     void closingWithAnEmptyPlaylistLeavesAnEmptyFile() {
         Fixture f(QByteArray("old\r\nx\r\n"));
         f.window->playList().removeEntries({0});

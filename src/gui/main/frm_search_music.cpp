@@ -5,6 +5,7 @@
 #include "chrome/skin.h"
 #include "lists/music_library.h"
 #include "lists/playback_controller.h"
+#include "lists/playlist_autosave.h"
 #include "lists/playlist_commands.h"
 #include "lists/song_list.h"
 #include "lists/song_list_panel.h"
@@ -261,6 +262,11 @@ void frmSearchMusic::loadAfterVersionCheck() {
     LoadSingerList();
     const QString keptCopy = PlaylistCommands::LoadPlayList(
         session_.playList(), session_.appFolder(), &playListSavePath_);
+    // From now on the file follows the list while the program runs, not only at its end.
+    autosave_ = std::make_unique<PlaylistAutosave>(session_.playList(), playListSavePath_);
+    connect(autosave_.get(), &PlaylistAutosave::writeFailed, this, [this](const QString &path) {
+        session_.dialogs().message(PlaylistCommands::WriteFailedText(path), Dialogs::Icon::Warning);
+    });
     session_.playback().PlayStartMusic();
     ActivateMainWindow();
     // The window system shows the window now; the rest follows once it has.
@@ -332,6 +338,8 @@ void frmSearchMusic::Form_Unload() {
         return;
     }
     const QString path = playListSavePath_;
+    // The last write follows at once.
+    autosave_.reset();
     if (!PlaylistCommands::SavePlayListTo(session_.playList(), path)) {
         // The old file is still whole; say that this session's changes were not kept.
         session_.dialogs().message(PlaylistCommands::WriteFailedText(path), Dialogs::Icon::Warning);

@@ -15,6 +15,7 @@ class ExtraWindows;
 class LinkBar;
 class PlayerArea;
 class PlayerMenu;
+class PlaylistAutosave;
 class SearchBar;
 class SearchFlow;
 class Session;
@@ -130,6 +131,7 @@ private:
     bool loaded_ = false;
     // Where the playlist is saved at exit; "" until it is loaded.
     QString playListSavePath_;
+    std::unique_ptr<PlaylistAutosave> autosave_;
     bool painted_ = false;
     SearchFlow *searchFlow_ = nullptr;
     // While the window is hidden in the notification area: checks that the area is still
