@@ -165,6 +165,34 @@ private slots:
                                      "调节音量(&V)...", "退出(&X)"}));
     }
 
+    // A right click on an animation that is not selected picks it before the menu acts.
+    void aRightClickPicksTheAnimationUnderIt() {
+        Fixture f;
+        frmNetFlash *w = f.openLoaded();
+        QVERIFY(w);
+        QVERIFY(w->flashList().count() >= 2);
+        w->flashList().clearSelection();
+        w->flashList().setSelected(0, true);
+        w->flashList().setCurrentEntry(0);
+        int current = -1;
+        QList<int> selected;
+        f.fakes.dialogs.onMenu = [&](QMenu *) {
+            current = w->flashList().currentEntry();
+            selected = w->flashList().selectedEntries();
+            return nullptr;
+        };
+        const QRect second = w->lstFlashName->visualRect(w->flashList().index(1));
+        QTest::mousePress(w->lstFlashName->viewport(), Qt::RightButton, {}, second.center());
+        QCOMPARE(current, 1);
+        QCOMPARE(selected, QList<int>{1});
+        // Where there is no row: the selection stays as it is.
+        const QPoint empty(2, w->lstFlashName->viewport()->height() - 2);
+        if (!w->lstFlashName->indexAt(empty).isValid()) {
+            QTest::mousePress(w->lstFlashName->viewport(), Qt::RightButton, {}, empty);
+            QCOMPARE(selected, QList<int>{1});
+        }
+    }
+
     // The player is made once, as the window opens (its engine starts while the list is
     // read); play gives it the current entry and plays; Enter does the same, other keys
     // nothing. Without the viewer a message says so when an animation is asked for, not

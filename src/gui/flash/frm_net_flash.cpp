@@ -158,7 +158,17 @@ void frmNetFlash::buildControls() {
     auto *input = new ListInput(lstFlashName);
     connect(input, &ListInput::doubleClicked, this, &frmNetFlash::lstFlashName_DblClick);
     connect(input, &ListInput::keyDown, this, &frmNetFlash::lstFlashName_KeyPress);
-    connect(input, &ListInput::rightPressed, this, &frmNetFlash::lstFlashName_MouseDown);
+    connect(input, &ListInput::rightPressed, this, [this](const QPoint &globalPos) {
+        // The menu acts on the animation under the pointer: a right click picks it first.
+        const int row =
+            lstFlashName->indexAt(lstFlashName->viewport()->mapFromGlobal(globalPos)).row();
+        if (row >= 0) {
+            flashList_->clearSelection();
+            flashList_->setSelected(row, true);
+            flashList_->setCurrentEntry(row);
+        }
+        lstFlashName_MouseDown(globalPos);
+    });
 
     picShockwaveFlash = new QWidget(this);
     const int left = ListLeft + ListWidth + 8;
