@@ -104,8 +104,17 @@ private slots:
     void theMainWindowComesUpWithRoundCorners() {
         QImage shot;
         QRect window;
-        // The main window is 450 pixels wide.
-        QTRY_VERIFY_WITH_TIMEOUT((shot = screenshot(), window = skinBounds(shot)).width() >= 400,
+        auto roundCorners = [&shot](const QRect &w) {
+            for (const QPoint &corner :
+                 {w.topLeft(), w.topRight(), w.bottomLeft(), w.bottomRight()})
+                if (isSkin(shot.pixel(corner)))
+                    return false;
+            return true;
+        };
+        // The main window is 450 pixels wide. Its first frame may come before its shape: on a
+        // loaded machine the compositor can show one square frame first.
+        QTRY_VERIFY_WITH_TIMEOUT((shot = screenshot(), window = skinBounds(shot)).width() >= 400 &&
+                                     roundCorners(window),
                                  30000);
         QVERIFY2(program.state() == QProcess::Running, "the program ended on Wayland");
         // Each corner pixel is the desktop's; a few pixels in, along the edges, the skin's.
